@@ -1,0 +1,39 @@
+#include "install/InstallPaths.h"
+
+#include "res/ResourceIds.h"
+
+namespace {
+
+CString LoadedString(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+}  // namespace
+
+CInstallPaths InstallPathsFromModuleQuery(LPCWSTR buffer, DWORD bufferSize, DWORD queryResult)
+{
+    CInstallPaths paths;
+    // A failed query gives 0; a path that does not fit fills the whole buffer (and reports
+    // 122). Either way the location is unknown, and nothing may be derived from it.
+    if (queryResult == 0 || queryResult >= bufferSize) return paths;
+
+    const CString modulePath(buffer, static_cast<int>(queryResult));
+    const int lastBackslash = modulePath.ReverseFind('\\');
+    paths.ownFileName = modulePath.Mid(lastBackslash + 1);
+    paths.updateDirectory = modulePath.Left(lastBackslash + 1);
+    const CString updateDirectoryBare = modulePath.Left(lastBackslash);
+    paths.installDirectory = updateDirectoryBare.Left(updateDirectoryBare.ReverseFind('\\') + 1);
+    paths.mainExecutablePath = paths.installDirectory + LoadedString(IDS_MAIN_EXECUTABLE);
+    paths.logPath = paths.installDirectory + LoadedString(IDS_LOG_FILE);
+    return paths;
+}
+
+CInstallPaths DeriveInstallPaths()
+{
+    WCHAR buffer[MAX_PATH] = {};
+    const DWORD result = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+    return InstallPathsFromModuleQuery(buffer, MAX_PATH, result);
+}

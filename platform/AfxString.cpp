@@ -1,0 +1,287 @@
+#include "AfxString.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "AfxResource.h"
+
+namespace {
+const WCHAR kEmpty[1] = {0};
+}
+
+int WideLength(LPCWSTR text)
+{
+    int length = 0;
+    if (text)
+        while (text[length]) ++length;
+    return length;
+}
+
+CString::CString(LPCWSTR text) { Assign(text, WideLength(text)); }
+CString::CString(LPCWSTR text, int length) { Assign(text, length > 0 ? length : 0); }
+CString::CString(WCHAR ch) { Assign(&ch, 1); }
+CString::CString(const CString& other) { Assign(other.m_data, other.m_length); }
+
+CString::CString(CString&& other) noexcept
+    : m_data(other.m_data), m_length(other.m_length), m_capacity(other.m_capacity)
+{
+    other.m_data = nullptr;
+    other.m_length = other.m_capacity = 0;
+}
+
+CString::~CString() { std::free(m_data); }
+
+CString& CString::operator=(const CString& other)
+{
+    if (this != &other) Assign(other.m_data, other.m_length);
+    return *this;
+}
+
+CString& CString::operator=(CString&& other) noexcept
+{
+    if (this != &other) {
+        std::free(m_data);
+        m_data = other.m_data;
+        m_length = other.m_length;
+        m_capacity = other.m_capacity;
+        other.m_data = nullptr;
+        other.m_length = other.m_capacity = 0;
+    }
+    return *this;
+}
+
+CString& CString::operator=(LPCWSTR text)
+{
+    // The text may point into this string: copy it first.
+    CString copy(text);
+    return *this = static_cast<CString&&>(copy);
+}
+
+CString& CString::operator+=(const CString& other)
+{
+    if (this == &other) {
+        CString copy(other);
+        Append(copy.m_data, copy.m_length);
+    } else {
+        Append(other.m_data, other.m_length);
+    }
+    return *this;
+}
+
+CString& CString::operator+=(LPCWSTR text)
+{
+    CString copy(text);
+    Append(copy.m_data, copy.m_length);
+    return *this;
+}
+
+CString& CString::operator+=(WCHAR ch)
+{
+    Append(&ch, 1);
+    return *this;
+}
+
+void CString::Empty() { m_length = 0; if (m_data) m_data[0] = 0; }
+
+LPCWSTR CString::GetString() const { return m_data ? m_data : kEmpty; }
+
+bool CString::Reserve(int length)
+{
+    if (length < m_capacity) return true;
+    int capacity = m_capacity ? m_capacity : 16;
+    while (capacity <= length) capacity *= 2;
+    void* grown = std::realloc(m_data, sizeof(WCHAR) * static_cast<size_t>(capacity));
+    if (!grown) return false;
+    m_data = static_cast<WCHAR*>(grown);
+    m_capacity = capacity;
+    return true;
+}
+
+void CString::Assign(LPCWSTR text, int length)
+{
+    m_length = 0;
+    if (length == 0) {
+        if (m_data) m_data[0] = 0;
+        return;
+    }
+    if (!Reserve(length)) return;
+    std::memcpy(m_data, text, sizeof(WCHAR) * static_cast<size_t>(length));
+    m_data[length] = 0;
+    m_length = length;
+}
+
+void CString::Append(LPCWSTR text, int length)
+{
+    if (length <= 0 || !Reserve(m_length + length)) return;
+    std::memcpy(m_data + m_length, text, sizeof(WCHAR) * static_cast<size_t>(length));
+    m_length += length;
+    m_data[m_length] = 0;
+}
+
+int CString::Find(WCHAR ch, int start) const
+{
+    for (int i = start < 0 ? 0 : start; i < m_length; ++i)
+        if (m_data[i] == ch) return i;
+    return -1;
+}
+
+int CString::Find(LPCWSTR sub, int start) const
+{
+    const int subLength = WideLength(sub);
+    for (int i = start < 0 ? 0 : start; i + subLength <= m_length; ++i)
+        if (std::memcmp(m_data + i, sub, sizeof(WCHAR) * static_cast<size_t>(subLength)) == 0)
+            return i;
+    return -1;
+}
+
+int CString::ReverseFind(WCHAR ch) const
+{
+    for (int i = m_length - 1; i >= 0; --i)
+        if (m_data[i] == ch) return i;
+    return -1;
+}
+
+CString CString::Left(int count) const
+{
+    if (count <= 0) return CString();
+    return CString(GetString(), count < m_length ? count : m_length);
+}
+
+CString CString::Mid(int first) const { return Mid(first, m_length); }
+
+CString CString::Mid(int first, int count) const
+{
+    if (first < 0) first = 0;
+    if (first >= m_length || count <= 0) return CString();
+    if (count > m_length - first) count = m_length - first;
+    return CString(m_data + first, count);
+}
+
+int CString::Compare(LPCWSTR text) const
+{
+    LPCWSTR mine = GetString();
+    if (!text) text = kEmpty;
+    for (;; ++mine, ++text) {
+        if (*mine != *text) return *mine < *text ? -1 : 1;
+        if (!*mine) return 0;
+    }
+}
+
+namespace {
+
+// One conversion of the formatter: flags, width, precision and the converted digits or text.
+struct Conversion {
+    bool leftAlign = false;
+    bool zeroPad = false;
+    int width = 0;
+    int precision = -1;
+};
+
+void AppendPadded(CString& out, const Conversion& spec, LPCWSTR sign, LPCWSTR body, int bodyLength,
+                  int minDigits)
+{
+    const int signLength = WideLength(sign);
+    const int zeros = minDigits > bodyLength ? minDigits - bodyLength : 0;
+    int total = signLength + zeros + bodyLength;
+    int padding = spec.width > total ? spec.width - total : 0;
+    const bool padWithZeros = spec.zeroPad && !spec.leftAlign && spec.precision < 0;
+    if (!spec.leftAlign && !padWithZeros)
+        for (; padding > 0; --padding) out += WCHAR(' ');
+    out += sign;
+    if (padWithZeros)
+        for (; padding > 0; --padding) out += WCHAR('0');
+    for (int i = 0; i < zeros; ++i) out += WCHAR('0');
+    out += CString(body, bodyLength);
+    for (; padding > 0; --padding) out += WCHAR(' ');
+}
+
+void AppendNumber(CString& out, const Conversion& spec, unsigned long long magnitude, bool negative,
+                  unsigned base, bool upper)
+{
+    WCHAR digits[24];
+    int count = 0;
+    const char* symbols = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    do {
+        digits[sizeof digits / sizeof *digits - 1 - count++] = WCHAR(symbols[magnitude % base]);
+        magnitude /= base;
+    } while (magnitude);
+    // "%.0d" of zero prints no digits, as printf does.
+    if (spec.precision == 0 && count == 1 && digits[sizeof digits / sizeof *digits - 1] == '0')
+        count = 0;
+    static const WCHAR kMinus[] = {'-', 0};
+    AppendPadded(out, spec, negative ? kMinus : kEmpty,
+                 digits + sizeof digits / sizeof *digits - count, count, spec.precision);
+}
+
+}  // namespace
+
+void CString::Format(LPCWSTR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormatV(format, args);
+    va_end(args);
+}
+
+void CString::FormatV(LPCWSTR format, va_list args)
+{
+    CString out;
+    for (LPCWSTR p = format ? format : kEmpty; *p; ++p) {
+        if (*p != '%') {
+            out += *p;
+            continue;
+        }
+        Conversion spec;
+        for (++p; *p == '-' || *p == '0'; ++p) (*p == '-' ? spec.leftAlign : spec.zeroPad) = true;
+        for (; *p >= '0' && *p <= '9'; ++p) spec.width = spec.width * 10 + (*p - '0');
+        if (*p == '.')
+            for (spec.precision = 0, ++p; *p >= '0' && *p <= '9'; ++p)
+                spec.precision = spec.precision * 10 + (*p - '0');
+        switch (*p) {
+        case 'd':
+        case 'i': {
+            const long long value = va_arg(args, int);
+            AppendNumber(out, spec, static_cast<unsigned long long>(value < 0 ? -value : value),
+                         value < 0, 10, false);
+            break;
+        }
+        case 'u': AppendNumber(out, spec, va_arg(args, unsigned), false, 10, false); break;
+        case 'x': AppendNumber(out, spec, va_arg(args, unsigned), false, 16, false); break;
+        case 'X': AppendNumber(out, spec, va_arg(args, unsigned), false, 16, true); break;
+        case 'c': {
+            const WCHAR ch = static_cast<WCHAR>(va_arg(args, int));
+            AppendPadded(out, spec, kEmpty, &ch, 1, 0);
+            break;
+        }
+        case 's': {
+            LPCWSTR text = va_arg(args, LPCWSTR);
+            int length = WideLength(text);
+            if (spec.precision >= 0 && spec.precision < length) length = spec.precision;
+            AppendPadded(out, spec, kEmpty, text ? text : kEmpty, length, 0);
+            break;
+        }
+        case '%': out += WCHAR('%'); break;
+        case 0: --p; break;  // a lone '%' at the end
+        default: out += *p; break;
+        }
+    }
+    *this = static_cast<CString&&>(out);
+}
+
+BOOL CString::LoadString(UINT id)
+{
+    Empty();
+    // Strings live in blocks of sixteen; the block's resource id is id / 16 + 1.
+    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCE(id / 16 + 1), RT_STRING);
+    WCHAR buffer[256];
+    const int length = LoadStringW(module, id, buffer, sizeof buffer / sizeof *buffer);
+    if (length <= 0) return FALSE;
+    Assign(buffer, length);
+    return TRUE;
+}
+
+CString operator+(const CString& a, const CString& b) { CString r(a); r += b; return r; }
+CString operator+(const CString& a, LPCWSTR b) { CString r(a); r += b; return r; }
+CString operator+(LPCWSTR a, const CString& b) { CString r(a); r += b; return r; }
+CString operator+(const CString& a, WCHAR b) { CString r(a); r += b; return r; }
+CString operator+(WCHAR a, const CString& b) { CString r(a); r += b; return r; }

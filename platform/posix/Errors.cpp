@@ -1,0 +1,50 @@
+#include "Errors.h"
+
+#include <cerrno>
+
+namespace {
+thread_local DWORD t_lastError = 0;
+}
+
+DWORD GetLastError() { return t_lastError; }
+void SetLastError(DWORD code) { t_lastError = code; }
+
+DWORD Win32ErrorOf(int errnoValue)
+{
+    switch (errnoValue) {
+    case 0: return ERROR_SUCCESS;
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    case EBUSY:
+    case ETXTBSY: return ERROR_SHARING_VIOLATION;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case EROFS: return ERROR_WRITE_PROTECT;
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    case EAGAIN: return ERROR_LOCK_VIOLATION;
+    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
+    case EPIPE: return ERROR_BROKEN_PIPE;
+    case ENOTSUP: return ERROR_NOT_SUPPORTED;
+    case EIO: return ERROR_NOT_READY;
+    default: return ERROR_INVALID_FUNCTION;
+    }
+}
+
+BOOL FailWithErrno() { return FailWith(Win32ErrorOf(errno)); }
+
+BOOL FailWith(DWORD code)
+{
+    SetLastError(code);
+    return FALSE;
+}

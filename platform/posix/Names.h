@@ -1,0 +1,24 @@
+// Text and name conversions between the Windows view (UTF-16, backslash paths) and Linux
+// (bytes, slash paths).
+//
+// A Linux name maps to UTF-16 so that every byte string round-trips:
+//  - valid UTF-8 becomes its UTF-16 form, except for the characters below;
+//  - a byte that a Windows file name cannot hold (controls 0x01-0x1F and \ : * ? " < > |) becomes
+//    U+F000 + the byte;
+//  - a byte that is not part of valid UTF-8 becomes the lone surrogate U+DC00 + the byte (as do
+//    the bytes of a UTF-8 encoded U+F000..U+F0FF, so those cannot be confused with the above).
+// The reverse mapping undoes each of these; a path's backslashes become slashes.
+#pragma once
+
+#include <string>
+
+#include "SystemApi.h"
+
+// UTF-16 text (length in code units) to a Linux path: '\' and '/' separate, the rest as above.
+std::string LinuxPathOf(LPCWSTR path, int length = -1);
+// A Linux name or path to its UTF-16 view ('/' becomes '\').
+std::u16string WindowsPathOf(const std::string& path);
+
+// Strict conversions for text that is not a file name (locale-independent UTF-8).
+std::string Utf8Of(LPCWSTR text, int length = -1);
+std::u16string Utf16Of(const std::string& text);

@@ -1,0 +1,112 @@
+#include "TestFiles.h"
+
+namespace {
+
+CString WithoutTrailingBackslash(const CString& path)
+{
+    const int length = path.GetLength();
+    return (length > 1 && path.GetAt(length - 1) == '\\') ? path.Left(length - 1) : path;
+}
+
+}  // namespace
+
+TempDir::TempDir()
+{
+    static unsigned serial = 0;
+    const CString root = TempRoot();
+    for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+        CString name;
+        name.Format(TEXT("norbe-test-%u-%u-%u"), static_cast<unsigned>(GetCurrentProcessId()),
+                    serial++, attempt);
+        if (CreateDirectoryW(root + name, nullptr)) {
+            m_path = root + name + TEXT("\\");
+            return;
+        }
+    }
+}
+
+TempDir::~TempDir()
+{
+    if (!m_path.IsEmpty()) RemoveTree(m_path);
+}
+
+bool WriteBytes(const CString& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
+                                                &written, nullptr) &&
+                                      written == bytes.size());
+    CloseHandle(file);
+    return ok;
+}
+
+std::string ReadBytes(const CString& path)
+{
+    std::string bytes;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        bytes.append(buffer, read);
+    CloseHandle(file);
+    return bytes;
+}
+
+bool Exists(const CString& path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsDirectory(const CString& path)
+{
+    const DWORD attributes = GetFileAttributesW(WithoutTrailingBackslash(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool MakeDirectory(const CString& path)
+{
+    return CreateDirectoryW(WithoutTrailingBackslash(path), nullptr) != FALSE;
+}
+
+std::vector<CString> ListNames(const CString& directory)
+{
+    std::vector<CString> names;
+    CString base = directory;
+    if (base.IsEmpty() || base.GetAt(base.GetLength() - 1) != '\\') base += TEXT("\\");
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(base + TEXT("*"), &entry);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const CString name(entry.cFileName);
+        if (name != CString(TEXT(".")) && name != CString(TEXT(".."))) names.push_back(name);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return names;
+}
+
+void RemoveTree(const CString& path)
+{
+    CString base = path;
+    if (base.GetAt(base.GetLength() - 1) != '\\') base += TEXT("\\");
+    for (const CString& name : ListNames(base)) {
+        const CString child = base + name;
+        if (IsDirectory(child))
+            RemoveTree(child);
+        else
+            DeleteFileW(child);
+    }
+    RemoveDirectoryW(WithoutTrailingBackslash(base));
+}
+
+std::string Narrow(LPCWSTR text)
+{
+    std::string out;
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return out;
+    out.resize(static_cast<size_t>(size));
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], size, nullptr, nullptr);
+    out.resize(static_cast<size_t>(size - 1));
+    return out;
+}

@@ -1,0 +1,38 @@
+// Files and directories for tests, on the system services the updater itself uses, so the same
+// test runs on both builds.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "AfxString.h"
+
+// A fresh directory, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const CString& Path() const { return m_path; }  // ends with a backslash
+    CString operator/(LPCWSTR name) const { return m_path + name; }
+
+private:
+    CString m_path;
+};
+
+// The directory under which TempDir makes its directories (with a trailing backslash).
+CString TempRoot();
+
+bool WriteBytes(const CString& path, const std::string& bytes);
+std::string ReadBytes(const CString& path);  // empty when unreadable
+bool Exists(const CString& path);
+bool IsDirectory(const CString& path);
+bool MakeDirectory(const CString& path);
+void RemoveTree(const CString& path);
+// Bare names in a directory, in the listing's order, without "." and "..".
+std::vector<CString> ListNames(const CString& directory);
+
+// Test output of wide text.
+std::string Narrow(LPCWSTR text);

@@ -1,0 +1,17 @@
+// Starting programs from tests and waiting for them.
+#pragma once
+
+#include "AfxString.h"
+
+// The built updater.
+CString NorbeExecutable();
+
+struct ProgramResult {
+    bool started = false;
+    bool finished = false;  // false: still running after the time-out (then it was killed)
+    DWORD exitCode = 0;
+};
+
+// Runs image with the whole command line and waits for it.
+ProgramResult RunProgram(const CString& image, const CString& commandLine,
+                         DWORD timeoutMilliseconds = 60000);
