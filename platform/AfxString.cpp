@@ -274,7 +274,7 @@ BOOL CString::LoadString(UINT id)
     // Strings live in blocks of sixteen; the block's resource id is id / 16 + 1.
     HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCE(id / 16 + 1), RT_STRING);
     WCHAR buffer[256];
-    const int length = LoadStringW(module, id, buffer, sizeof buffer / sizeof *buffer);
+    const int length = ::LoadStringW(module, id, buffer, sizeof buffer / sizeof *buffer);
     if (length <= 0) return FALSE;
     Assign(buffer, length);
     return TRUE;

@@ -110,3 +110,5 @@ std::string Narrow(LPCWSTR text)
     out.resize(static_cast<size_t>(size - 1));
     return out;
 }
+
+void PrintTo(const CString& text, std::ostream* out) { *out << '"' << Narrow(text) << '"'; }

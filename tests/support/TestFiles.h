@@ -2,6 +2,7 @@
 // test runs on both builds.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,3 +37,5 @@ std::vector<CString> ListNames(const CString& directory);
 
 // Test output of wide text.
 std::string Narrow(LPCWSTR text);
+// So that failed expectations show strings as text.
+void PrintTo(const CString& text, std::ostream* out);

@@ -1,0 +1,34 @@
+// The update log: ANSI text lines with CR LF, each written in one call at the end of the file.
+#pragma once
+
+#include "AfxFile.h"
+#include "AfxString.h"
+
+class CLogFile : public CFile {
+public:
+    // Writes the message and CR LF in the ANSI code page; FALSE when nothing was written (an
+    // empty message, or a text that does not convert).
+    BOOL WriteLine(const CString& message);
+};
+
+// A text in the ANSI code page: exactly the converted bytes, without a terminating zero.
+class CAnsiText {
+public:
+    CAnsiText() = default;
+    CAnsiText(char* bytes, int count) : m_bytes(bytes), m_count(count) {}
+    ~CAnsiText();
+    CAnsiText(CAnsiText&& other) noexcept;
+    CAnsiText(const CAnsiText&) = delete;
+    CAnsiText& operator=(const CAnsiText&) = delete;
+
+    const char* Bytes() const { return m_bytes; }
+    int Count() const { return m_count; }
+
+private:
+    char* m_bytes = nullptr;
+    int m_count = 0;
+};
+
+// Converts to the ANSI code page. The buffer is sized by the conversion itself, so a code page
+// that needs several bytes for a character (UTF-8, say) loses nothing.
+CAnsiText ConvertToAnsi(LPCWSTR text);

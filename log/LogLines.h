@@ -1,0 +1,18 @@
+// The four lines of the update log, each stamped with the local time at which it is formed.
+#pragma once
+
+#include <ctime>
+
+#include "log/LogFile.h"
+
+void LogDeletion(CLogFile& log, LPCWSTR fileName);
+void LogDeletionError(CLogFile& log, DWORD errorCode);
+void LogMove(CLogFile& log, LPCWSTR fileName);
+void LogMoveError(CLogFile& log, DWORD errorCode);
+
+// The text of a line: the six time fields of one clock reading (day, month, full year, hour,
+// minute, second), then the line's own argument: a file name, or an error code in signed decimal.
+CString FormDeletionLine(const std::tm& when, LPCWSTR fileName);
+CString FormDeletionErrorLine(const std::tm& when, DWORD errorCode);
+CString FormMoveLine(const std::tm& when, LPCWSTR fileName);
+CString FormMoveErrorLine(const std::tm& when, DWORD errorCode);
