@@ -1,5 +1,6 @@
 #include "install/InstallPaths.h"
 
+#include "install/ModulePathQuery.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -34,6 +35,6 @@ CInstallPaths InstallPathsFromModuleQuery(LPCWSTR buffer, DWORD bufferSize, DWOR
 CInstallPaths DeriveInstallPaths()
 {
     WCHAR buffer[MAX_PATH] = {};
-    const DWORD result = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
+    const DWORD result = QueryModulePath(buffer, MAX_PATH);
     return InstallPathsFromModuleQuery(buffer, MAX_PATH, result);
 }

@@ -29,6 +29,8 @@ CString TempRoot();
 bool WriteBytes(const CString& path, const std::string& bytes);
 std::string ReadBytes(const CString& path);  // empty when unreadable
 bool Exists(const CString& path);
+// Copies a program so that it can run from its new place.
+bool CopyProgram(const CString& from, const CString& to);
 bool IsDirectory(const CString& path);
 bool MakeDirectory(const CString& path);
 void RemoveTree(const CString& path);

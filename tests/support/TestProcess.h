@@ -15,3 +15,7 @@ struct ProgramResult {
 // Runs image with the whole command line and waits for it.
 ProgramResult RunProgram(const CString& image, const CString& commandLine,
                          DWORD timeoutMilliseconds = 60000);
+
+// Sets (or, for null, removes) a variable of this process's environment, which started programs
+// inherit.
+void SetEnvironment(const char* name, const char* value);

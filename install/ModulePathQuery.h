@@ -1,0 +1,7 @@
+// The one place that asks the system where the updater runs (a test links its own in place).
+#pragma once
+
+#include "SystemApi.h"
+
+// GetModuleFileNameW for the running program: its result, with the buffer filled as it fills it.
+DWORD QueryModulePath(LPWSTR buffer, DWORD size);

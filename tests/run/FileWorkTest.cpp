@@ -1,0 +1,238 @@
+// The file work under faults: what is deleted, moved and logged when something is in the way.
+#include <gtest/gtest.h>
+
+#include "SampleInstall.h"
+#include "ScopedHandle.h"
+
+namespace {
+
+struct FileHandleTraits {
+    static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(HANDLE h) { return h != INVALID_HANDLE_VALUE; }
+    static void Close(HANDLE h) { CloseHandle(h); }
+};
+typedef ScopedHandle<FileHandleTraits> FileHandle;
+
+// Opened for writing with no sharing: on Windows nobody may delete or open it meanwhile.
+HANDLE HoldExclusively(const CString& path)
+{
+    return CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Whether a file held open without sharing resists deletion here (Windows: yes; Linux: no).
+bool HeldFilesResistDeletion()
+{
+    TempDir dir;
+    const CString path = dir / TEXT("probe");
+    FileHandle held(HoldExclusively(path));
+    return !DeleteFileW(path);
+}
+
+class FileWork : public ::testing::Test {
+protected:
+    ProgramResult RunUpdate()
+    {
+        const ProgramResult result = sample.Run(TEXT(""));
+        EXPECT_TRUE(result.finished);
+        return result;
+    }
+    SampleInstall sample;
+};
+
+TEST_F(FileWork, AMissingMainProgramIsLoggedWithTheSystemsCode)
+{
+    WriteBytes(sample.Staged(TEXT("Telmaro.exe")), "new");
+    RunUpdate();
+    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), DeletionErrorMessage(2),
+                              MoveMessage(TEXT("Telmaro.exe"))}));
+    EXPECT_EQ(ReadBytes(sample.Installed(TEXT("Telmaro.exe"))), "new");
+}
+
+TEST_F(FileWork, AnUndeletableMainProgramStaysAndBlocksItsReplacement)
+{
+    MakeDirectory(sample.Installed(TEXT("Telmaro.exe")));  // a directory of that name
+    WriteBytes(sample.Staged(TEXT("Telmaro.exe")), "new");
+    RunUpdate();
+    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), DeletionErrorMessage(5),
+                              MoveMessage(TEXT("Telmaro.exe")), MoveErrorMessage(183)}));
+    EXPECT_EQ(ReadBytes(sample.Staged(TEXT("Telmaro.exe"))), "new");
+}
+
+TEST_F(FileWork, AMainProgramInUseStaysAndBlocksItsReplacement)
+{
+    if (!HeldFilesResistDeletion()) GTEST_SKIP() << "open files can be deleted here";
+    WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
+    WriteBytes(sample.Staged(TEXT("Telmaro.exe")), "new");
+    {
+        FileHandle inUse(HoldExclusively(sample.Installed(TEXT("Telmaro.exe"))));
+        RunUpdate();
+    }
+    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")),
+                              DeletionErrorMessage(ERROR_SHARING_VIOLATION),
+                              MoveMessage(TEXT("Telmaro.exe")), MoveErrorMessage(183)}));
+    EXPECT_EQ(ReadBytes(sample.Installed(TEXT("Telmaro.exe"))), "old");
+    EXPECT_EQ(ReadBytes(sample.Staged(TEXT("Telmaro.exe"))), "new");
+}
+
+TEST_F(FileWork, ADestinationInTheWayFailsOnlyItsOwnMove)
+{
+    WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
+    MakeDirectory(sample.Installed(TEXT("blocked.dat")));
+    WriteBytes(sample.Staged(TEXT("blocked.dat")), "new blocked");
+    WriteBytes(sample.Staged(TEXT("free.dat")), "new free");
+    std::vector<CString> expected = {DeletionMessage(TEXT("Telmaro.exe"))};
+    for (const CString& name : ListNames(sample.UpdateDir())) {
+        if (name == FileNameOf(sample.Updater())) continue;
+        expected.push_back(MoveMessage(name));
+        if (name == CString(TEXT("blocked.dat"))) expected.push_back(MoveErrorMessage(183));
+    }
+    RunUpdate();
+    EXPECT_TRUE(sample.LogIs(expected));
+    EXPECT_EQ(ReadBytes(sample.Staged(TEXT("blocked.dat"))), "new blocked");
+    EXPECT_EQ(ReadBytes(sample.Installed(TEXT("free.dat"))), "new free");
+}
+
+TEST_F(FileWork, ADestinationInUseFailsItsMove)
+{
+    if (!HeldFilesResistDeletion()) GTEST_SKIP() << "open files can be deleted here";
+    WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
+    WriteBytes(sample.Installed(TEXT("busy.dll")), "old busy");
+    WriteBytes(sample.Staged(TEXT("busy.dll")), "new busy");
+    {
+        FileHandle inUse(HoldExclusively(sample.Installed(TEXT("busy.dll"))));
+        RunUpdate();
+    }
+    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), MoveMessage(TEXT("busy.dll")),
+                              MoveErrorMessage(183)}));
+    EXPECT_EQ(ReadBytes(sample.Installed(TEXT("busy.dll"))), "old busy");
+    EXPECT_EQ(ReadBytes(sample.Staged(TEXT("busy.dll"))), "new busy");
+}
+
+TEST_F(FileWork, ALockedLogIsLeftAsItWasWhileTheFilesStillMove)
+{
+    WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
+    WriteBytes(sample.LogPath(), "an earlier run\r\n");
+    WriteBytes(sample.Staged(TEXT("data.bin")), "new");
+    {
+        FileHandle locked(HoldExclusively(sample.LogPath()));
+        RunUpdate();
+    }
+    EXPECT_EQ(sample.Log(), "an earlier run\r\n");
+    EXPECT_FALSE(Exists(sample.Installed(TEXT("Telmaro.exe"))));
+    EXPECT_EQ(ReadBytes(sample.Installed(TEXT("data.bin"))), "new");
+}
+
+TEST_F(FileWork, SubDirectoriesAndTheUpdaterItselfStayUnlogged)
+{
+    WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
+    MakeDirectory(sample.Staged(TEXT("sub")));
+    WriteBytes(sample.Staged(TEXT("sub\\deep.txt")), "deep");
+    RunUpdate();
+    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe"))}));
+    EXPECT_EQ(ReadBytes(sample.Staged(TEXT("sub\\deep.txt"))), "deep");
+    EXPECT_TRUE(Exists(sample.Updater()));
+}
+
+TEST_F(FileWork, ANameDifferingFromTheUpdatersOnlyInCaseIsMoved)
+{
+    CString upper = FileNameOf(sample.Updater());
+    CString lowered;
+    for (int i = 0; i < upper.GetLength(); ++i) {
+        const WCHAR ch = upper.GetAt(i);
+        lowered += (ch >= 'a' && ch <= 'z') ? WCHAR(ch - 'a' + 'A') : ch;
+    }
+    if (Exists(sample.Staged(lowered))) GTEST_SKIP() << "names here do not differ by case";
+    WriteBytes(sample.Staged(lowered), "not the updater");
+    WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
+    RunUpdate();
+    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), MoveMessage(lowered)}));
+    EXPECT_EQ(ReadBytes(sample.Installed(lowered)), "not the updater");
+    EXPECT_TRUE(Exists(sample.Updater()));
+}
+
+// Names with blanks and Cyrillic letters everywhere; where the file system can hold them, also
+// characters Windows forbids in names (shown as U+F000 + code) and bytes that are not UTF-8
+// (shown as lone surrogates).
+TEST_F(FileWork, EveryNameMovesUnderItsOwnName)
+{
+    const CString names[] = {TEXT("with blanks .txt"), TEXT("Новые данные.dat"),
+                             TEXT("colon\uF03A star\uF02A pipe\uF07C.txt"),
+                             CString(TEXT("bad byte ")) + WCHAR(0xDCFF) + TEXT(".bin")};
+    std::vector<CString> created;
+    for (const CString& name : names)
+        if (WriteBytes(sample.Staged(name), Narrow(name))) created.push_back(name);
+    ASSERT_GE(created.size(), 2u);
+    WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
+    std::vector<CString> expected = {DeletionMessage(TEXT("Telmaro.exe"))};
+    for (const CString& name : ListNames(sample.UpdateDir()))
+        if (name != FileNameOf(sample.Updater())) expected.push_back(MoveMessage(name));
+    RunUpdate();
+    EXPECT_TRUE(sample.LogIs(expected));
+    for (const CString& name : created) {
+        EXPECT_EQ(ReadBytes(sample.Installed(name)), Narrow(name)) << Narrow(name);
+        EXPECT_FALSE(Exists(sample.Staged(name))) << Narrow(name);
+    }
+}
+
+// The phases in-process, so that the log can be held during one of them only.
+class Phases : public ::testing::Test {
+protected:
+    Phases() : sample(TEXT(PHASE_RUNNER_PATH)) {}
+    void Run(LPCWSTR command)
+    {
+        const ProgramResult result = sample.Run(command);
+        ASSERT_TRUE(result.finished);
+        ASSERT_EQ(result.exitCode, 0u);
+    }
+    SampleInstall sample;
+};
+
+TEST_F(Phases, ALogHeldDuringTheRemovalOnlyGainsThePromotionsLines)
+{
+    WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
+    WriteBytes(sample.LogPath(), "an earlier run\r\n");
+    WriteBytes(sample.Staged(TEXT("data.bin")), "new");
+    Run(TEXT("hold-log-during-removal"));
+    EXPECT_FALSE(Exists(sample.Installed(TEXT("Telmaro.exe"))));
+    const std::string log = sample.Log();
+    ASSERT_EQ(log.rfind("an earlier run\r\n", 0), 0u) << log;
+    EXPECT_NE(log.find("'data.bin'\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Telmaro"), std::string::npos) << log;
+}
+
+TEST_F(Phases, ALogHeldDuringThePromotionOnlyHasTheRemovalsLines)
+{
+    WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
+    WriteBytes(sample.Staged(TEXT("data.bin")), "new");
+    Run(TEXT("hold-log-during-promotion"));
+    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe"))}));
+    EXPECT_EQ(ReadBytes(sample.Installed(TEXT("data.bin"))), "new");
+}
+
+// An updater whose install directory comes out empty (at a root, or with a module path without a
+// backslash) would resolve bare names against the current directory: it must touch nothing.
+TEST(EmptyInstallDirectory, TouchesNoFileAnywhere)
+{
+    const char* modulePaths[] = {"norbe.exe", "\\norbe.exe"};
+    for (const char* modulePath : modulePaths) {
+        SCOPED_TRACE(modulePath);
+        TempDir current;
+        WriteBytes(current / TEXT("Telmaro.exe"), "main");
+        WriteBytes(current / TEXT("update_telmaro.log"), "log");
+        WriteBytes(current / TEXT("data.bin"), "data");
+        SetEnvironment("NORBE_TEST_MODULE_PATH", modulePath);
+        CString arguments = CString(TEXT("cwd ")) + current.Path() + TEXT(" both");
+        const CString runner(TEXT(PHASE_RUNNER_AT_PATH));
+        const ProgramResult result =
+            RunProgram(runner, WCHAR('"') + runner + TEXT("\" ") + arguments);
+        SetEnvironment("NORBE_TEST_MODULE_PATH", nullptr);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0u);
+        EXPECT_EQ(ReadBytes(current / TEXT("Telmaro.exe")), "main");
+        EXPECT_EQ(ReadBytes(current / TEXT("update_telmaro.log")), "log");
+        EXPECT_EQ(ReadBytes(current / TEXT("data.bin")), "data");
+        EXPECT_EQ(ListNames(current.Path()).size(), 3u);
+    }
+}
+
+}  // namespace

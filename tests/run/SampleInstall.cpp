@@ -1,0 +1,107 @@
+#include "SampleInstall.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "AfxTime.h"
+#include "log/LogLines.h"
+
+namespace {
+
+std::string Ansi(const CString& text)
+{
+    std::string bytes;
+    const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return bytes;
+    bytes.resize(static_cast<size_t>(size));
+    WideCharToMultiByte(CP_ACP, 0, text, -1, &bytes[0], size, nullptr, nullptr);
+    bytes.resize(static_cast<size_t>(size - 1));
+    return bytes;
+}
+
+// "dd.mm.yyyy/hh:mm:ss : " for every second from first to last, local time.
+std::set<std::string> TimestampsBetween(std::time_t first, std::time_t last)
+{
+    std::set<std::string> stamps;
+    for (std::time_t t = first; t <= last; ++t) {
+        std::tm when = {};
+        CTime(t).GetLocalTm(&when);
+        const std::string line = Ansi(FormMoveErrorLine(when, 0));
+        stamps.insert(line.substr(0, line.find(" : ") + 3));
+    }
+    return stamps;
+}
+
+}  // namespace
+
+SampleInstall::SampleInstall(const CString& image)
+{
+    m_install = m_root / TEXT("app\\");
+    m_update = m_install + TEXT("update\\");
+    MakeDirectory(m_install);
+    MakeDirectory(m_update);
+    m_updater = m_update + FileNameOf(image);
+    EXPECT_TRUE(CopyProgram(image, m_updater)) << Narrow(image);
+}
+
+ProgramResult SampleInstall::Run(const CString& arguments)
+{
+    m_started = std::time(nullptr);
+    CString commandLine = WCHAR('"') + m_updater + WCHAR('"');
+    if (!arguments.IsEmpty()) commandLine += WCHAR(' ') + arguments;
+    const ProgramResult result = RunProgram(m_updater, commandLine);
+    m_ended = std::time(nullptr);
+    return result;
+}
+
+::testing::AssertionResult SampleInstall::LogIs(const std::vector<CString>& messages) const
+{
+    const std::string log = Log();
+    const std::set<std::string> stamps = TimestampsBetween(m_started, m_ended);
+    size_t position = 0;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        const size_t end = log.find("\r\n", position);
+        if (end == std::string::npos)
+            return ::testing::AssertionFailure()
+                   << "line " << i << " missing; log is:\n" << log;
+        const std::string line = log.substr(position, end - position);
+        const size_t separator = line.find(" : ");
+        const std::string stamp = line.substr(0, separator + 3);
+        if (separator == std::string::npos || !stamps.count(stamp))
+            return ::testing::AssertionFailure() << "line " << i << " has no timestamp of the run: "
+                                                 << line;
+        if (line.substr(separator + 3) != Ansi(messages[i]))
+            return ::testing::AssertionFailure()
+                   << "line " << i << " is \"" << line << "\", expected message \""
+                   << Narrow(messages[i]) << "\"";
+        position = end + 2;
+    }
+    if (position != log.size())
+        return ::testing::AssertionFailure() << "more than " << messages.size()
+                                             << " lines:\n" << log;
+    return ::testing::AssertionSuccess();
+}
+
+CString DeletionMessage(LPCWSTR name) { return CString(TEXT("Удаление '")) + name + WCHAR('\''); }
+
+CString DeletionErrorMessage(int code)
+{
+    CString message;
+    message.Format(TEXT("Ошибка удаления %d"), code);
+    return message;
+}
+
+CString MoveMessage(LPCWSTR name)
+{
+    return CString(TEXT("Перемещение файла '")) + name + WCHAR('\'');
+}
+
+CString MoveErrorMessage(int code)
+{
+    CString message;
+    message.Format(TEXT("Ошибка перемещения %d"), code);
+    return message;
+}
+
+CString FileNameOf(const CString& path) { return path.Mid(path.ReverseFind('\\') + 1); }

@@ -1,0 +1,50 @@
+// A sample install in a temporary directory: install\ with the old main program, install\update\
+// with the updater (a copy of the built program) and the new files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "TestProcess.h"
+
+class SampleInstall {
+public:
+    // Copies the program at image into the update directory under its own file name.
+    explicit SampleInstall(const CString& image = NorbeExecutable());
+
+    const CString& InstallDir() const { return m_install; }
+    const CString& UpdateDir() const { return m_update; }
+    const CString& Updater() const { return m_updater; }  // path of the copied program
+    CString Installed(LPCWSTR name) const { return m_install + name; }
+    CString Staged(LPCWSTR name) const { return m_update + name; }
+    CString LogPath() const { return m_install + TEXT("update_telmaro.log"); }
+
+    // Runs the copied program with these arguments after its path; notes the clock around it.
+    ProgramResult Run(const CString& arguments);
+    std::string Log() const { return ReadBytes(LogPath()); }
+
+    // The log expected of the last run: the lines' texts in the ANSI code page, each after a
+    // timestamp of a second within the run.
+    ::testing::AssertionResult LogIs(const std::vector<CString>& messages) const;
+
+private:
+    TempDir m_root;
+    CString m_install;
+    CString m_update;
+    CString m_updater;
+    std::time_t m_started = 0;
+    std::time_t m_ended = 0;
+};
+
+// Log messages without their timestamp prefix.
+CString DeletionMessage(LPCWSTR name);
+CString DeletionErrorMessage(int code);
+CString MoveMessage(LPCWSTR name);
+CString MoveErrorMessage(int code);
+
+// The bare file name of a path.
+CString FileNameOf(const CString& path);

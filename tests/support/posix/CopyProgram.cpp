@@ -1,0 +1,9 @@
+#include <sys/stat.h>
+
+#include "Names.h"
+#include "TestFiles.h"
+
+bool CopyProgram(const CString& from, const CString& to)
+{
+    return WriteBytes(to, ReadBytes(from)) && chmod(LinuxPathOf(to).c_str(), 0755) == 0;
+}

@@ -1,0 +1,3 @@
+#include "TestFiles.h"
+
+bool CopyProgram(const CString& from, const CString& to) { return CopyFileW(from, to, TRUE) != 0; }

@@ -1,0 +1,3 @@
+#include "TestProcess.h"
+
+void SetEnvironment(const char* name, const char* value) { SetEnvironmentVariableA(name, value); }
