@@ -1,0 +1,100 @@
+#include "ResourceFormat.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr size_t kSizesLength = 8;     // DataSize, HeaderSize
+constexpr size_t kTrailerLength = 16;  // DataVersion, MemoryFlags, LanguageId, Version, Characteristics
+constexpr size_t kSmallestHeader = kSizesLength + 4 + 4 + kTrailerLength;  // both keys numbers
+constexpr WORD kNumberMark = 0xFFFF;
+
+size_t AlignedToDword(size_t offset) { return (offset + 3) & ~static_cast<size_t>(3); }
+
+// Little-endian reads at an offset the caller has checked against the end.
+WORD WordAt(const BYTE* bytes, size_t offset)
+{
+    return static_cast<WORD>(bytes[offset] | bytes[offset + 1] << 8);
+}
+
+DWORD DwordAt(const BYTE* bytes, size_t offset)
+{
+    DWORD value;
+    std::memcpy(&value, bytes + offset, sizeof value);
+    return value;
+}
+
+// A type or name at offset, which must end by limit: 0xFFFF and a number, or a NUL-terminated
+// UTF-16 text. Advances offset past it.
+bool ReadKey(const BYTE* bytes, size_t& offset, size_t limit, ResourceKey& key)
+{
+    if (limit - offset < 2) return false;
+    if (WordAt(bytes, offset) == kNumberMark) {
+        if (limit - offset < 4) return false;
+        key.isNumber = true;
+        key.number = WordAt(bytes, offset + 2);
+        offset += 4;
+        return true;
+    }
+    key.isNumber = false;
+    key.text.clear();
+    for (; limit - offset >= 2; offset += 2) {
+        const WORD unit = WordAt(bytes, offset);
+        if (unit == 0) {
+            offset += 2;
+            return true;
+        }
+        key.text.push_back(static_cast<char16_t>(unit));
+    }
+    return false;
+}
+
+bool IsMarker(const ResourceEntry& entry)
+{
+    return entry.size == 0 && entry.type.isNumber && entry.type.number == 0 &&
+           entry.name.isNumber && entry.name.number == 0;
+}
+
+// The entry whose header starts at offset; offset moves to the next header.
+bool ReadEntry(const BYTE* bytes, size_t size, size_t& offset, ResourceEntry& entry)
+{
+    if (size - offset < kSizesLength) return false;
+    const DWORD dataSize = DwordAt(bytes, offset);
+    const DWORD headerSize = DwordAt(bytes, offset + 4);
+    if (headerSize < kSmallestHeader || headerSize % 4 != 0 || headerSize > size - offset)
+        return false;
+    const size_t headerEnd = offset + headerSize;
+
+    size_t cursor = offset + kSizesLength;
+    if (!ReadKey(bytes, cursor, headerEnd, entry.type)) return false;
+    if (!ReadKey(bytes, cursor, headerEnd, entry.name)) return false;
+    cursor = AlignedToDword(cursor);
+    if (cursor > headerEnd || headerEnd - cursor < kTrailerLength) return false;
+    entry.language = WordAt(bytes, cursor + 6);
+
+    if (dataSize > size - headerEnd) return false;
+    entry.data = bytes + headerEnd;
+    entry.size = dataSize;
+    // The last entry's padding may be missing from a file cut right after its data.
+    const size_t next = AlignedToDword(headerEnd + dataSize);
+    offset = next < size ? next : size;
+    return true;
+}
+
+}  // namespace
+
+bool ReadResourceEntries(const BYTE* bytes, size_t size, std::vector<ResourceEntry>& entries)
+{
+    entries.clear();
+    size_t offset = 0;
+    ResourceEntry entry;
+    if (!bytes || !ReadEntry(bytes, size, offset, entry) || !IsMarker(entry)) return false;
+    while (offset < size) {
+        if (!ReadEntry(bytes, size, offset, entry)) {
+            entries.clear();
+            return false;
+        }
+        if (!IsMarker(entry)) entries.push_back(entry);
+    }
+    return true;
+}

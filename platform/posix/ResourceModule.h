@@ -1,0 +1,33 @@
+// Modules whose resources come from compiled resource (.res) bytes. The running program is one:
+// GetModuleHandleW(nullptr) names the .res embedded in it (the very file windres made for the
+// Windows build). Tests make others from .res bytes of their choice; FindResourceW, LoadStringW,
+// LoadIconW and LoadMenuW take these handles like any module's.
+#pragma once
+
+#include <cstddef>
+
+#include "SystemApi.h"
+
+// A module holding a copy of the .res bytes; null when they are not a well-formed .res (last
+// error ERROR_BAD_EXE_FORMAT, as for a file that is no module).
+HMODULE LoadResourceModule(const void* bytes, size_t size);
+// Ends a module from LoadResourceModule: its resources, and the icons loaded from it, go with
+// it. FALSE (last error ERROR_INVALID_HANDLE) for any other handle.
+BOOL FreeResourceModule(HMODULE module);
+
+// Owner of a module made from .res bytes.
+class CResourceModule {
+public:
+    CResourceModule(const void* bytes, size_t size) : m_module(LoadResourceModule(bytes, size)) {}
+    ~CResourceModule()
+    {
+        if (m_module) FreeResourceModule(m_module);
+    }
+    CResourceModule(const CResourceModule&) = delete;
+    CResourceModule& operator=(const CResourceModule&) = delete;
+
+    HMODULE Get() const { return m_module; }  // null when the bytes were refused
+
+private:
+    HMODULE m_module;
+};
