@@ -23,7 +23,8 @@ DWORD Win32ErrorOf(int errnoValue)
     case EEXIST: return ERROR_ALREADY_EXISTS;
     case EROFS: return ERROR_WRITE_PROTECT;
     case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
+    case EDQUOT:
+    case EFBIG: return ERROR_DISK_FULL;
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;

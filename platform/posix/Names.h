@@ -22,3 +22,8 @@ std::u16string WindowsPathOf(const std::string& path);
 // Strict conversions for text that is not a file name (locale-independent UTF-8).
 std::string Utf8Of(LPCWSTR text, int length = -1);
 std::u16string Utf16Of(const std::string& text);
+
+// Conversions for program arguments, which are text but must keep every byte: bytes that are not
+// UTF-8 become lone surrogates U+DC00 + the byte and back; no slash or character mapping.
+std::u16string Utf16ArgumentOf(const std::string& argument);
+std::string Utf8ArgumentOf(LPCWSTR argument, int length = -1);

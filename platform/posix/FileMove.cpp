@@ -1,0 +1,171 @@
+// MoveFileW: never replaces an existing entry (183), and moves a file across file systems as
+// Windows does, by copying it and then removing the source. A failed copy leaves the source as
+// it was and no partial destination.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "Descriptor.h"
+#include "Errors.h"
+#include "Names.h"
+#include "PathErrors.h"
+
+namespace {
+
+constexpr DWORD kNotSameDevice = 17;  // ERROR_NOT_SAME_DEVICE
+constexpr size_t kCopyChunk = 1 << 20;
+
+// A destination this move created: removed again unless the move is completed.
+class PartialDestination {
+public:
+    explicit PartialDestination(const std::string& path) : m_path(path) {}
+    ~PartialDestination()
+    {
+        if (m_keep) return;
+        const int savedErrno = errno;  // the failure that got us here is what gets reported
+        unlink(m_path.c_str());
+        errno = savedErrno;
+    }
+    PartialDestination(const PartialDestination&) = delete;
+    PartialDestination& operator=(const PartialDestination&) = delete;
+
+    void Keep() { m_keep = true; }
+
+private:
+    const std::string& m_path;
+    bool m_keep = false;
+};
+
+// ENOENT from a two-path call: the source missing (2 or 3 by its directory), or else the
+// destination's directory (3).
+BOOL FailWithMoveErrno(const std::string& from)
+{
+    struct stat status;
+    if (errno == ENOENT && lstat(from.c_str(), &status) == 0) return FailWith(ERROR_PATH_NOT_FOUND);
+    return FailWithPathErrno(from);
+}
+
+bool IsSupportedElsewhere(int errnoValue)
+{
+    return errnoValue == EINVAL || errnoValue == ENOSYS || errnoValue == EOPNOTSUPP ||
+           errnoValue == EXDEV;
+}
+
+// Copies until the end of the source: in the kernel where it can, else through a buffer.
+bool CopyContents(int in, int out)
+{
+    for (;;) {
+        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, kCopyChunk, 0);
+        if (n == 0) return true;
+        if (n > 0) continue;
+        if (errno == EINTR) continue;
+        if (!IsSupportedElsewhere(errno)) return false;
+        break;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t m = write(out, buffer + done, static_cast<size_t>(n - done));
+            if (m < 0 && errno == EINTR) continue;
+            if (m < 0) return false;
+            done += m;
+        }
+    }
+}
+
+// The copy keeps what a rename would: contents, mode, times and, where allowed, the owner.
+bool CopyFileTo(int in, const struct stat& source, int out)
+{
+    if (!CopyContents(in, out)) return false;
+    if (source.st_uid != geteuid() || source.st_gid != getegid()) {
+        const int savedErrno = errno;
+        if (fchown(out, source.st_uid, source.st_gid) != 0) errno = savedErrno;  // as mv(1) does
+    }
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    return fchmod(out, source.st_mode & 07777) == 0 && futimens(out, times) == 0 &&
+           fsync(out) == 0;
+}
+
+BOOL MoveFileAcross(const std::string& from, const std::string& to)
+{
+    Descriptor in(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!in) return FailWithPathErrno(from);
+    struct stat source;
+    if (fstat(in.get(), &source) != 0) return FailWithErrno();
+    if (!S_ISREG(source.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
+
+    Descriptor out(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out) return FailWith(errno == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorOf(errno));
+    PartialDestination partial(to);
+    if (!CopyFileTo(in.get(), source, out.get())) return FailWithErrno();
+    if (close(out.release()) != 0) return FailWithErrno();  // some file systems report late
+    if (unlink(from.c_str()) != 0) return FailWithErrno();
+    partial.Keep();
+    return TRUE;
+}
+
+BOOL MoveLinkAcross(const std::string& from, const std::string& to)
+{
+    std::string target(4096, '\0');
+    const ssize_t n = readlink(from.c_str(), &target[0], target.size());
+    if (n < 0) return FailWithPathErrno(from);
+    if (static_cast<size_t>(n) >= target.size()) return FailWith(ERROR_FILENAME_EXCED_RANGE);
+    target.resize(static_cast<size_t>(n));
+    if (symlink(target.c_str(), to.c_str()) != 0)
+        return FailWith(errno == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorOf(errno));
+    PartialDestination partial(to);
+    if (unlink(from.c_str()) != 0) return FailWithErrno();
+    partial.Keep();
+    return TRUE;
+}
+
+BOOL MoveAcrossFileSystems(const std::string& from, const std::string& to)
+{
+    struct stat status;
+    if (lstat(from.c_str(), &status) != 0) return FailWithPathErrno(from);
+    if (S_ISDIR(status.st_mode)) return FailWith(kNotSameDevice);  // as Windows for a directory
+    if (S_ISLNK(status.st_mode)) return MoveLinkAcross(from, to);
+    return MoveFileAcross(from, to);
+}
+
+// For file systems without a non-replacing rename: a hard link cannot replace anything. Where
+// there are no hard links either (or for a directory), a check just before a plain rename has to
+// do.
+BOOL MoveWithoutReplacingFallback(const std::string& from, const std::string& to)
+{
+    if (link(from.c_str(), to.c_str()) == 0) {
+        if (unlink(from.c_str()) == 0) return TRUE;
+        const int savedErrno = errno;
+        unlink(to.c_str());
+        errno = savedErrno;
+        return FailWithMoveErrno(from);
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return FailWithMoveErrno(from);
+    struct stat status;
+    if (lstat(to.c_str(), &status) == 0) return FailWith(ERROR_ALREADY_EXISTS);
+    return rename(from.c_str(), to.c_str()) == 0 ? TRUE : FailWithMoveErrno(from);
+}
+
+}  // namespace
+
+BOOL MoveFileW(LPCWSTR source, LPCWSTR destination)
+{
+    const std::string from = LinuxPathOf(source);
+    const std::string to = LinuxPathOf(destination);
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return TRUE;
+    switch (errno) {
+    case EXDEV: return MoveAcrossFileSystems(from, to);
+    case EINVAL:
+    case ENOSYS: return MoveWithoutReplacingFallback(from, to);
+    default: return FailWithMoveErrno(from);
+    }
+}

@@ -1,0 +1,250 @@
+// File handles with Windows semantics: dispositions, share modes as locks, full writes.
+//
+// Sharing is an open-file-description lock on the whole file, so it holds between processes and
+// between handles of one process alike, and ends with the handle:
+//  - share mode 0 (exclusive): a write lock, taken before anything is truncated, so a file held
+//    by another opener is never emptied;
+//  - any share flag: a read lock, which conflicts with an exclusive holder both ways and lets
+//    other sharing handles in whatever their flags (Windows' finer share checks between sharing
+//    handles are not modelled).
+// Linux ties a write lock to write access and a read lock to read access, so an exclusive handle
+// for reading only takes a read lock (it keeps writers and exclusive holders out, not readers)
+// and a sharing handle for writing only takes none. Both forms are unused by the updater.
+// The locks are advisory: they bind programs that open files through these calls.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "Errors.h"
+#include "FileObject.h"
+#include "Names.h"
+#include "PathErrors.h"
+
+namespace {
+
+constexpr DWORD kNegativeSeek = 131;  // ERROR_NEGATIVE_SEEK
+constexpr mode_t kNewFileMode = 0644;
+constexpr mode_t kNewReadOnlyFileMode = 0444;
+
+int OpenFlagsOf(DWORD access)
+{
+    // Never through a planted symbolic link, never into a started program, never blocking on a
+    // FIFO: the descriptor is made blocking again once it is known to be a file.
+    const int always = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const bool reads = access & GENERIC_READ;
+    const bool writes = access & GENERIC_WRITE;
+    if (reads && writes) return O_RDWR | always;
+    return (writes ? O_WRONLY : O_RDONLY) | always;
+}
+
+struct OpenResult {
+    Descriptor fd;
+    bool existed = false;
+};
+
+// Opens or creates by the disposition; errno tells why not. For "create or open" an existing
+// file must be told from a new one, so it is opened first and created exclusively if missing.
+OpenResult OpenByDisposition(const std::string& path, int flags, DWORD disposition, mode_t mode)
+{
+    OpenResult result;
+    switch (disposition) {
+    case CREATE_NEW:
+        result.fd.reset(open(path.c_str(), flags | O_CREAT | O_EXCL, mode));
+        return result;
+    case OPEN_EXISTING:
+    case TRUNCATE_EXISTING:
+        result.fd.reset(open(path.c_str(), flags));
+        result.existed = result.fd.valid();
+        return result;
+    default:  // CREATE_ALWAYS, OPEN_ALWAYS
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            result.fd.reset(open(path.c_str(), flags));
+            if (result.fd || errno != ENOENT) {
+                result.existed = result.fd.valid();
+                return result;
+            }
+            result.fd.reset(open(path.c_str(), flags | O_CREAT | O_EXCL, mode));
+            if (result.fd || errno != EEXIST) return result;
+        }
+        return result;  // created and removed under us a hundred times: give up with EEXIST
+    }
+}
+
+DWORD OpenErrorOf(int errnoValue, const std::string& path, DWORD disposition)
+{
+    if (errnoValue == EEXIST && disposition == CREATE_NEW) return ERROR_FILE_EXISTS;
+    if (errnoValue == ENXIO) return ERROR_ACCESS_DENIED;  // a FIFO nobody reads
+    return Win32PathErrorOf(errnoValue, path);
+}
+
+// Regular files and devices only: a directory, FIFO or socket is nothing Windows would open.
+BOOL MakeUsable(const Descriptor& fd)
+{
+    struct stat status;
+    if (fstat(fd.get(), &status) != 0) return FailWithErrno();
+    if (S_ISDIR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))
+        return FailWith(ERROR_ACCESS_DENIED);
+    const int flags = fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return FailWithErrno();
+    return TRUE;
+}
+
+BOOL LockForSharing(const Descriptor& fd, DWORD access, DWORD share)
+{
+    short type = share == 0 ? F_WRLCK : F_RDLCK;
+    if (type == F_WRLCK && !(access & GENERIC_WRITE)) type = F_RDLCK;
+    if (type == F_RDLCK && !(access & GENERIC_READ)) return TRUE;
+
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;  // l_start 0, l_len 0: the whole file, however it grows
+    if (fcntl(fd.get(), F_OFD_SETLK, &lock) == 0) return TRUE;
+    switch (errno) {
+    case EAGAIN:
+    case EACCES: return FailWith(ERROR_SHARING_VIOLATION);
+    case ENOLCK:
+    case EINVAL:
+    case EOPNOTSUPP:
+        // A file system without locks cannot hold anybody else's lock either.
+        return TRUE;
+    default: return FailWithErrno();
+    }
+}
+
+int64_t JoinHalves(LONG high, LONG low)
+{
+    const uint64_t joined = (uint64_t{static_cast<uint32_t>(high)} << 32) | static_cast<uint32_t>(low);
+    return static_cast<int64_t>(joined);
+}
+
+FileObject* FileOf(HANDLE handle)
+{
+    FileObject* file = KernelObjectAs<FileObject>(handle);
+    if (!file) SetLastError(ERROR_INVALID_HANDLE);
+    return file;
+}
+
+}  // namespace
+
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                   DWORD flags, HANDLE)
+{
+    if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
+        (disposition == TRUNCATE_EXISTING && !(access & GENERIC_WRITE))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!path || !*path) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::string linuxPath = LinuxPathOf(path);
+    const mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? kNewReadOnlyFileMode : kNewFileMode;
+
+    OpenResult opened = OpenByDisposition(linuxPath, OpenFlagsOf(access), disposition, mode);
+    if (!opened.fd) {
+        SetLastError(OpenErrorOf(errno, linuxPath, disposition));
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!MakeUsable(opened.fd) || !LockForSharing(opened.fd, access, share))
+        return INVALID_HANDLE_VALUE;
+
+    // Only now, with the lock held, may an existing file lose its contents.
+    const bool truncates = opened.existed &&
+                           (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
+    if (truncates && ftruncate(opened.fd.get(), 0) != 0) {
+        FailWithErrno();
+        return INVALID_HANDLE_VALUE;
+    }
+
+    const bool reportsExisting = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+    SetLastError(reportsExisting && opened.existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return HandleOf(new FileObject(std::move(opened.fd), access & (GENERIC_READ | GENERIC_WRITE)));
+}
+
+// All of count in one write(2) in the normal case; a short write or a signal only continues it.
+BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD written, LPVOID)
+{
+    if (written) *written = 0;
+    FileObject* file = FileOf(handle);
+    if (!file) return FALSE;
+    if (!(file->access & GENERIC_WRITE)) return FailWith(ERROR_ACCESS_DENIED);
+    const char* bytes = static_cast<const char*>(buffer);
+    DWORD done = 0;
+    while (done < count) {
+        const ssize_t n = write(file->descriptor.get(), bytes + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (written) *written = done;
+            return FailWithErrno();
+        }
+        done += static_cast<DWORD>(n);
+    }
+    if (written) *written = done;
+    return TRUE;
+}
+
+// Fills the buffer unless the end of the file comes first; at the end, TRUE with 0 bytes.
+BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD read, LPVOID)
+{
+    if (read) *read = 0;
+    FileObject* file = FileOf(handle);
+    if (!file) return FALSE;
+    if (!(file->access & GENERIC_READ)) return FailWith(ERROR_ACCESS_DENIED);
+    char* bytes = static_cast<char*>(buffer);
+    DWORD done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(file->descriptor.get(), bytes + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (read) *read = done;
+            return FailWithErrno();
+        }
+        if (n == 0) break;
+        done += static_cast<DWORD>(n);
+    }
+    if (read) *read = done;
+    return TRUE;
+}
+
+// Without distanceHigh the distance is a signed 32-bit value and the position must fit 32 bits;
+// success clears the last error, since 0xFFFFFFFF can be a real low half of a position.
+DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD method)
+{
+    FileObject* file = FileOf(handle);
+    if (!file) return INVALID_SET_FILE_POINTER;
+    int whence;
+    switch (method) {
+    case FILE_BEGIN: whence = SEEK_SET; break;
+    case FILE_CURRENT: whence = SEEK_CUR; break;
+    case FILE_END: whence = SEEK_END; break;
+    default: FailWith(ERROR_INVALID_PARAMETER); return INVALID_SET_FILE_POINTER;
+    }
+    const int fd = file->descriptor.get();
+    const int64_t offset = distanceHigh ? JoinHalves(*distanceHigh, distance) : distance;
+    const off_t before = lseek(fd, 0, SEEK_CUR);
+    const off_t after = lseek(fd, offset, whence);
+    if (after < 0) {
+        FailWith(errno == EINVAL ? kNegativeSeek : Win32ErrorOf(errno));
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (!distanceHigh && after >= static_cast<off_t>(INVALID_SET_FILE_POINTER)) {
+        lseek(fd, before, SEEK_SET);
+        FailWith(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (distanceHigh) *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(after) >> 32);
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(static_cast<uint64_t>(after) & 0xFFFFFFFFu);
+}
+
+BOOL FlushFileBuffers(HANDLE handle)
+{
+    FileObject* file = FileOf(handle);
+    if (!file) return FALSE;
+    if (!(file->access & GENERIC_WRITE)) return FailWith(ERROR_ACCESS_DENIED);
+    return fsync(file->descriptor.get()) == 0 ? TRUE : FailWithErrno();
+}

@@ -1,0 +1,172 @@
+// Directory searches: FindFirstFileW / FindNextFileW / FindClose over a pattern "dir\mask".
+//
+// The directory is streamed with getdents64 from one open description, in large buffers and in
+// constant memory. Entries that are neither added nor removed during the search are then each
+// given exactly once (POSIX promises it for readdir, and ext4, xfs, btrfs and tmpfs keep their
+// positions stable under removal), so a caller may move entries out while it lists.
+//
+// What an entry reports: its bare name in the Windows view of Names.h, the directory bit (a
+// symbolic link counts by what it points at, and also has the reparse-point bit), and 0x20 for
+// anything else. Sizes and times are left zero: a stat per entry would double the cost of a large
+// listing for fields nobody here reads. "." and ".." are listed first as Windows lists them in a
+// directory other than a root. A name longer than MAX_PATH - 1 UTF-16 units cannot be reported
+// and is passed over (Linux names have at most 255 bytes, which never map to more units).
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "Descriptor.h"
+#include "Errors.h"
+#include "KernelObject.h"
+#include "Names.h"
+#include "WildcardMatch.h"
+
+namespace {
+
+constexpr DWORD kReparsePoint = 0x400;  // FILE_ATTRIBUTE_REPARSE_POINT
+constexpr size_t kBufferSize = 64 * 1024;
+
+struct LinuxDirectoryEntry {  // the record getdents64 fills
+    uint64_t inode;
+    int64_t nextOffset;
+    unsigned short length;
+    unsigned char type;
+    char name[1];
+};
+
+struct Search : KernelObject {
+    Descriptor directory;
+    std::u16string mask;
+    int dotsToGive = 0;  // "." and ".." come first, whatever order the directory has
+    std::unique_ptr<char[]> buffer{new char[kBufferSize]};
+    size_t filled = 0;
+    size_t next = 0;
+};
+
+bool IsSeparator(WCHAR c) { return c == u'\\' || c == u'/'; }
+
+bool IsDirectoryEntry(const Search& search, const LinuxDirectoryEntry& entry, DWORD& extra)
+{
+    unsigned char type = entry.type;
+    struct stat status;
+    if (type == DT_UNKNOWN) {
+        if (fstatat(search.directory.get(), entry.name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+        if (S_ISDIR(status.st_mode)) return true;
+        if (!S_ISLNK(status.st_mode)) return false;
+        type = DT_LNK;
+    }
+    if (type != DT_LNK) return type == DT_DIR;
+    extra |= kReparsePoint;
+    return fstatat(search.directory.get(), entry.name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool IsDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+void Fill(WIN32_FIND_DATAW& data, const std::u16string& name, DWORD attributes)
+{
+    std::memset(&data, 0, sizeof data);
+    data.dwFileAttributes = attributes;
+    name.copy(data.cFileName, name.size());
+}
+
+// Fills data from the next entry that matches; FALSE with 18 at the end of the directory.
+BOOL NextMatch(Search& search, WIN32_FIND_DATAW& data)
+{
+    while (search.dotsToGive > 0) {
+        const std::u16string dots = search.dotsToGive-- == 2 ? u"." : u"..";
+        if (!MatchesWildcards(search.mask, dots)) continue;
+        Fill(data, dots, FILE_ATTRIBUTE_DIRECTORY);
+        return TRUE;
+    }
+    for (;;) {
+        if (search.next >= search.filled) {
+            const ssize_t n = getdents64(search.directory.get(), search.buffer.get(), kBufferSize);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return FailWithErrno();
+            if (n == 0) return FailWith(ERROR_NO_MORE_FILES);
+            search.filled = static_cast<size_t>(n);
+            search.next = 0;
+        }
+        const auto& entry =
+            *reinterpret_cast<const LinuxDirectoryEntry*>(search.buffer.get() + search.next);
+        search.next += entry.length;
+
+        if (IsDotOrDotDot(entry.name)) continue;
+        const std::u16string name = WindowsPathOf(entry.name);
+        if (name.size() >= MAX_PATH || !MatchesWildcards(search.mask, name)) continue;
+
+        DWORD extra = 0;
+        const bool isDirectory = IsDirectoryEntry(search, entry, extra);
+        Fill(data, name, extra | (isDirectory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE));
+        return TRUE;
+    }
+}
+
+// A root lists no "." or "..": there the two are the same directory.
+bool IsRootDirectory(int directory)
+{
+    struct stat self, parent;
+    return fstat(directory, &self) == 0 && fstatat(directory, "..", &parent, 0) == 0 &&
+           self.st_dev == parent.st_dev && self.st_ino == parent.st_ino;
+}
+
+}  // namespace
+
+HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data)
+{
+    if (!pattern || !data) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::u16string text(pattern);
+    size_t maskStart = text.size();
+    while (maskStart > 0 && !IsSeparator(text[maskStart - 1])) --maskStart;
+    if (maskStart == text.size()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);  // "dir\" names no entry
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::string directory =
+        maskStart == 0 ? std::string(".") : LinuxPathOf(text.c_str(), static_cast<int>(maskStart));
+
+    std::unique_ptr<Search> search(new Search);
+    search->directory.reset(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!search->directory) {
+        // The directory of a pattern is a path: missing or not a directory, it is 3.
+        SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : Win32ErrorOf(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    search->mask = text.substr(maskStart);
+    search->dotsToGive = IsRootDirectory(search->directory.get()) ? 0 : 2;
+
+    if (!NextMatch(*search, *data)) {
+        if (GetLastError() == ERROR_NO_MORE_FILES) SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    return HandleOf(search.release());
+}
+
+BOOL FindNextFileW(HANDLE handle, LPWIN32_FIND_DATAW data)
+{
+    Search* search = KernelObjectAs<Search>(handle);
+    if (!search) return FailWith(ERROR_INVALID_HANDLE);
+    if (!data) return FailWith(ERROR_INVALID_PARAMETER);
+    return NextMatch(*search, *data);
+}
+
+BOOL FindClose(HANDLE handle)
+{
+    Search* search = KernelObjectAs<Search>(handle);
+    if (!search) return FailWith(ERROR_INVALID_HANDLE);
+    delete search;
+    return TRUE;
+}

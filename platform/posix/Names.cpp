@@ -1,0 +1,105 @@
+#include "Names.h"
+
+#include "Utf8.h"
+
+namespace {
+
+constexpr char16_t kEscapedByte = 0xF000;  // U+F000 + a byte a Windows name cannot hold
+constexpr char16_t kStrayByte = 0xDC00;    // lone surrogate U+DC00 + a byte that is not UTF-8
+
+// Bytes that Windows refuses in a file name; they stand as U+F000 + byte in the Windows view.
+bool IsForbiddenInWindowsName(unsigned char byte)
+{
+    switch (byte) {
+    case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|': return true;
+    default: return byte >= 0x01 && byte <= 0x1F;
+    }
+}
+
+size_t LengthOf(LPCWSTR text, int length)
+{
+    if (!text) return 0;
+    if (length >= 0) return static_cast<size_t>(length);
+    size_t n = 0;
+    while (text[n]) ++n;
+    return n;
+}
+
+bool IsEscapeLookalike(char32_t c) { return c >= kEscapedByte && c <= kEscapedByte + 0xFF; }
+bool IsStrayByte(char32_t c) { return c >= kStrayByte + 0x80 && c <= kStrayByte + 0xFF; }
+
+enum class Kind { Name, Argument, Text };
+
+// UTF-8 bytes to UTF-16. Names also map '/' and the forbidden bytes; names and arguments keep a
+// stray byte as a lone surrogate, text replaces it.
+std::u16string Utf16FromBytes(const std::string& bytes, Kind kind)
+{
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size();) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if (kind == Kind::Name && byte == '/') {
+            out += u'\\';
+            ++i;
+            continue;
+        }
+        if (kind == Kind::Name && IsForbiddenInWindowsName(byte)) {
+            out += static_cast<char16_t>(kEscapedByte + byte);
+            ++i;
+            continue;
+        }
+        char32_t codePoint;
+        const size_t length = utf::DecodeUtf8(
+            reinterpret_cast<const unsigned char*>(bytes.data()) + i, bytes.size() - i, codePoint);
+        if (length > 0 && !(kind == Kind::Name && IsEscapeLookalike(codePoint))) {
+            utf::EncodeUtf16(codePoint, [&out](char16_t unit) { out += unit; });
+            i += length;
+        } else {
+            out += kind == Kind::Text ? char16_t(utf::kReplacement) : char16_t(kStrayByte + byte);
+            ++i;
+        }
+    }
+    return out;
+}
+
+// UTF-16 to bytes: the reverse of Utf16FromBytes. Text has no stray bytes, so a lone surrogate in
+// it becomes U+FFFD.
+std::string BytesFromUtf16(LPCWSTR text, int length, Kind kind)
+{
+    const size_t n = LengthOf(text, length);
+    std::string out;
+    out.reserve(n);
+    const auto put = [&out](char byte) { out += byte; };
+    for (size_t i = 0; i < n;) {
+        const char32_t c = utf::NextCodePoint(text, n, i);
+        if (kind == Kind::Name && (c == u'\\' || c == u'/')) {
+            out += '/';
+        } else if (kind == Kind::Name && IsEscapeLookalike(c) &&
+                   IsForbiddenInWindowsName(static_cast<unsigned char>(c - kEscapedByte))) {
+            out += static_cast<char>(c - kEscapedByte);
+        } else if (kind != Kind::Text && IsStrayByte(c)) {
+            out += static_cast<char>(c - kStrayByte);
+        } else {
+            utf::EncodeUtf8(kind == Kind::Text && utf::IsSurrogate(c) ? utf::kReplacement : c, put);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string LinuxPathOf(LPCWSTR path, int length) { return BytesFromUtf16(path, length, Kind::Name); }
+std::u16string WindowsPathOf(const std::string& path) { return Utf16FromBytes(path, Kind::Name); }
+
+std::string Utf8Of(LPCWSTR text, int length) { return BytesFromUtf16(text, length, Kind::Text); }
+std::u16string Utf16Of(const std::string& text) { return Utf16FromBytes(text, Kind::Text); }
+
+std::u16string Utf16ArgumentOf(const std::string& argument)
+{
+    return Utf16FromBytes(argument, Kind::Argument);
+}
+
+std::string Utf8ArgumentOf(LPCWSTR argument, int length)
+{
+    return BytesFromUtf16(argument, length, Kind::Argument);
+}
