@@ -98,3 +98,37 @@ bool ReadResourceEntries(const BYTE* bytes, size_t size, std::vector<ResourceEnt
     }
     return true;
 }
+
+namespace {
+
+WCHAR UpperAscii(WCHAR c) { return c >= u'a' && c <= u'z' ? static_cast<WCHAR>(c - 32) : c; }
+
+// The number of a "#123" name; false when the text is not that form.
+bool NumberOfText(LPCWSTR text, WORD& number)
+{
+    if (text[0] != u'#' || text[1] == 0) return false;
+    unsigned long value = 0;
+    for (const WCHAR* digit = text + 1; *digit; ++digit) {
+        if (*digit < u'0' || *digit > u'9') return false;
+        value = value * 10 + static_cast<unsigned long>(*digit - u'0');
+        if (value > 0xFFFF) return false;
+    }
+    number = static_cast<WORD>(value);
+    return true;
+}
+
+}  // namespace
+
+bool KeyMatches(const ResourceKey& key, LPCWSTR wanted)
+{
+    if (IS_INTRESOURCE(wanted)) {
+        return key.isNumber && key.number == LOWORD(reinterpret_cast<ULONG_PTR>(wanted));
+    }
+    WORD number = 0;
+    if (NumberOfText(wanted, number)) return key.isNumber && key.number == number;
+    if (key.isNumber) return false;
+    size_t i = 0;
+    for (; i < key.text.size() && wanted[i]; ++i)
+        if (UpperAscii(key.text[i]) != UpperAscii(wanted[i])) return false;
+    return i == key.text.size() && wanted[i] == 0;
+}

@@ -29,3 +29,8 @@ struct ResourceEntry {
 // for its fields or not DWORD-aligned, a name without its terminating NUL, bytes left over that
 // cannot hold a header. Nothing outside [bytes, bytes + size) is ever read.
 bool ReadResourceEntries(const BYTE* bytes, size_t size, std::vector<ResourceEntry>& entries);
+
+// Whether a key is the one a lookup names, as Windows takes names: an integer resource; "#123"
+// for the number 123; else a text, compared without regard to (ASCII) letter case, as resource
+// compilers store names upper-cased.
+bool KeyMatches(const ResourceKey& key, LPCWSTR wanted);

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
+#include "ResourceFormat.h"
 #include "SystemApi.h"
 
 // A module holding a copy of the .res bytes; null when they are not a well-formed .res (last
@@ -14,6 +16,11 @@ HMODULE LoadResourceModule(const void* bytes, size_t size);
 // Ends a module from LoadResourceModule: its resources, and the icons loaded from it, go with
 // it. FALSE (last error ERROR_INVALID_HANDLE) for any other handle.
 BOOL FreeResourceModule(HMODULE module);
+
+// A copy of a module's index (null: the program's), for walks that call out and so must not
+// hold the modules' lock. False with the last error set for a handle that is no module (6) or a
+// module without resources (1812).
+bool CopyResourceEntries(HMODULE module, std::vector<ResourceEntry>& entries);
 
 // Owner of a module made from .res bytes.
 class CResourceModule {
