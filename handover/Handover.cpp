@@ -1,0 +1,106 @@
+#include "handover/Handover.h"
+
+#include <vector>
+
+#include "ScopedHandle.h"
+#include "handover/HandoverMutexName.h"
+#include "handover/RelaunchCommand.h"
+#include "install/InstallPaths.h"
+
+HANDLE g_hHandoverMutex = nullptr;
+
+namespace {
+
+// The slot for one step: it holds the step's mutex handle, which is closed, and the slot
+// emptied, when the step ends, unless the step keeps it for the rest of the run.
+class CHandoverSlot {
+public:
+    explicit CHandoverSlot(HANDLE mutex) { g_hHandoverMutex = mutex; }
+    ~CHandoverSlot()
+    {
+        if (!m_kept) Empty();
+    }
+    CHandoverSlot(const CHandoverSlot&) = delete;
+    CHandoverSlot& operator=(const CHandoverSlot&) = delete;
+
+    void Keep() { m_kept = true; }
+    static void Empty()
+    {
+        const CKernelHandle closing(g_hHandoverMutex);
+        g_hHandoverMutex = nullptr;
+    }
+
+private:
+    bool m_kept = false;
+};
+
+// The codes with which the creation reports a mutex that some process already has open.
+bool MutexExistedBefore(DWORD creationError)
+{
+    return creationError == ERROR_ALREADY_EXISTS || creationError == ERROR_ACCESS_DENIED;
+}
+
+// Waits until nobody owns the mutex and gives the ownership that the wait gave straight back.
+// The wait's result is not looked at: an owner that ended without a release counts as one.
+void WaitUntilFree(HANDLE mutex)
+{
+    WaitForSingleObject(mutex, INFINITE);
+    ReleaseMutex(mutex);
+}
+
+BOOL StartMainProgram()
+{
+    const CString image = MainProgramImage(DeriveInstallPaths());
+    if (image.IsEmpty()) return FALSE;
+    // The image goes unquoted (a quoted image name is refused), so the platform runs exactly
+    // this file and searches for nothing; the quotes belong to the command line alone.
+    const CString commandLineText = RelaunchCommandLine(image);
+    // The start may write to its command line.
+    std::vector<WCHAR> commandLine(commandLineText.GetString(),
+                                   commandLineText.GetString() + commandLineText.GetLength() + 1);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    if (!CreateProcessW(image, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &started))
+        return FALSE;
+    // The updater does not wait for the main program and has no use for its handles.
+    const CKernelHandle process(started.hProcess);
+    const CKernelHandle thread(started.hThread);
+    return TRUE;
+}
+
+}  // namespace
+
+void WaitForHandover()
+{
+    const CHandoverSlot slot(CreateMutexW(nullptr, FALSE, kHandoverMutexName));
+    if (MutexExistedBefore(GetLastError())) WaitUntilFree(g_hHandoverMutex);
+}
+
+BOOL RelaunchMainProgram()
+{
+    CHandoverSlot slot(CreateMutexW(nullptr, TRUE, kHandoverMutexName));
+    if (MutexExistedBefore(GetLastError())) {
+        // Another process has it open, owner or not: start nothing.
+        WaitUntilFree(g_hHandoverMutex);
+        return FALSE;
+    }
+    // The mutex is new and this thread owns it until ReleaseHandover, so the main program cannot
+    // go on before the updater has ended. (Had the creation failed, there is nothing to hold,
+    // and the main program starts all the same.)
+    slot.Keep();
+    return StartMainProgram();
+}
+
+void ReleaseHandover()
+{
+    if (!g_hHandoverMutex) return;
+    // The probe succeeds at once for the owning thread and counts one more acquisition. Every
+    // acquisition is given back before the close, so the main program's wait ends on a release,
+    // not on an abandoned mutex.
+    WaitForSingleObject(g_hHandoverMutex, 0);
+    while (ReleaseMutex(g_hHandoverMutex)) {
+    }
+    CHandoverSlot::Empty();
+}

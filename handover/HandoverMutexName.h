@@ -1,0 +1,9 @@
+// The name of the hand-over mutex, identical in the updater and in the main program.
+#pragma once
+
+#include "SystemApi.h"
+
+inline constexpr WCHAR kHandoverMutexName[] = TEXT("4C736DFA-312B-4944-A020-09F04C4EF343");
+
+// The switch that tells a started program to wait for the hand-over.
+inline constexpr WCHAR kRestartSwitch[] = TEXT("--Restart");

@@ -1,0 +1,14 @@
+#include "handover/RelaunchCommand.h"
+
+#include "handover/HandoverMutexName.h"
+#include "handover/LaunchPath.h"
+
+CString MainProgramImage(const CInstallPaths& paths)
+{
+    return paths.installDirectory.IsEmpty() ? CString() : paths.mainExecutablePath;
+}
+
+CString RelaunchCommandLine(const CString& mainExecutablePath)
+{
+    return LaunchPathOf(mainExecutablePath) + TEXT(" ") + kRestartSwitch;
+}

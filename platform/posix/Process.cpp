@@ -1,0 +1,319 @@
+// Starting programs, with Windows' rules: the image runs with the arguments that the Windows
+// rules give for the command line, inherits no descriptor beyond 0 to 2, and either starts or
+// fails with the code Windows would give, having started nothing.
+//
+// A started program is held by a pidfd, so its handles never mistake another process that got
+// its number for it. It stays unreaped (a zombie) while a handle can still ask for its exit code;
+// when the last handle goes before it has ended, a small thread waits to reap it, so that a
+// program started and let go leaves nothing behind.
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/pidfd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CommandLineRules.h"
+#include "Descriptor.h"
+#include "Errors.h"
+#include "KernelObject.h"
+#include "Names.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsUntil(Clock::time_point end)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<decltype(left)>(left, INT_MAX));
+}
+
+// The pidfd call that waits for, or reaps, the program; 0 or -1 with errno as waitid gives.
+int WaitId(int pidfd, siginfo_t& ended, int options)
+{
+    ended = siginfo_t();
+    return waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd), &ended, options);
+}
+
+// The code Windows gives for an image that cannot be run.
+DWORD StartErrorOf(int error, const std::string& image)
+{
+    switch (error) {
+    case ENOENT: {
+        const size_t slash = image.rfind('/');
+        const std::string directory = slash == std::string::npos ? "." : image.substr(0, slash + 1);
+        struct stat status;
+        const bool inDirectory = stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+        return inDirectory ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+    }
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
+    default: return Win32ErrorOf(error);
+    }
+}
+
+std::string CurrentDirectory()
+{
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) + "/" : std::string();
+}
+
+void* ReapWhenEnded(void* pidfd)
+{
+    const Descriptor child(static_cast<int>(reinterpret_cast<intptr_t>(pidfd)));
+    siginfo_t ended;
+    while (WaitId(child.get(), ended, WEXITED) != 0 && errno == EINTR) {
+    }
+    return nullptr;
+}
+
+void ReapInBackground(Descriptor pidfd)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setstacksize(&attributes, 64 * 1024);
+    pthread_t reaper;
+    // Without a thread the program is reaped only once this process has ended and it is adopted.
+    if (pthread_create(&reaper, &attributes, ReapWhenEnded,
+                       reinterpret_cast<void*>(static_cast<intptr_t>(pidfd.get()))) == 0)
+        pidfd.release();
+    pthread_attr_destroy(&attributes);
+}
+
+// A started program, shared by its process and thread handles.
+class StartedProgram {
+public:
+    explicit StartedProgram(Descriptor pidfd) : m_pidfd(std::move(pidfd)) {}
+    ~StartedProgram()
+    {
+        if (!Reap(WNOHANG)) ReapInBackground(std::move(m_pidfd));
+    }
+
+    DWORD WaitForEnd(DWORD milliseconds)
+    {
+        pollfd ended = {m_pidfd.get(), POLLIN, 0};
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+        for (;;) {
+            const int timeout = milliseconds == INFINITE ? -1 : MillisecondsUntil(end);
+            const int ready = poll(&ended, 1, timeout);
+            if (ready > 0) return WAIT_OBJECT_0;
+            if (ready == 0 && timeout == 0) return WAIT_TIMEOUT;
+            if (ready < 0 && errno != EINTR) {
+                FailWithErrno();
+                return WAIT_FAILED;
+            }
+        }
+    }
+
+    BOOL GetExitCode(DWORD* exitCode)
+    {
+        std::lock_guard<std::mutex> lock(m_guard);
+        if (!m_reaped && !ReapLocked(WNOHANG)) {
+            if (errno != 0) return FailWithErrno();
+            *exitCode = STILL_ACTIVE;
+            return TRUE;
+        }
+        *exitCode = m_exitCode;
+        return TRUE;
+    }
+
+    BOOL Terminate(UINT exitCode)
+    {
+        std::lock_guard<std::mutex> lock(m_guard);
+        // Windows refuses to terminate a process that has already ended.
+        siginfo_t ended;
+        const bool hasEnded =
+            m_reaped || (WaitId(m_pidfd.get(), ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                         ended.si_pid != 0);
+        if (hasEnded) return FailWith(ERROR_ACCESS_DENIED);
+        if (pidfd_send_signal(m_pidfd.get(), SIGKILL, nullptr, 0) != 0) return FailWithErrno();
+        m_terminationCode = exitCode;
+        m_terminated = true;
+        return TRUE;
+    }
+
+private:
+    bool Reap(int options)
+    {
+        std::lock_guard<std::mutex> lock(m_guard);
+        return m_reaped || ReapLocked(options);
+    }
+
+    // True once the program has ended and its exit code is known; false with errno 0 while it
+    // runs, or with errno set on failure.
+    bool ReapLocked(int options)
+    {
+        siginfo_t ended;
+        errno = 0;
+        if (WaitId(m_pidfd.get(), ended, WEXITED | options) != 0 || ended.si_pid == 0) return false;
+        m_reaped = true;
+        if (ended.si_code == CLD_EXITED)
+            m_exitCode = static_cast<DWORD>(ended.si_status);
+        else if (m_terminated && ended.si_status == SIGKILL)
+            m_exitCode = m_terminationCode;
+        else
+            m_exitCode = 128 + static_cast<DWORD>(ended.si_status);  // as a shell reports a signal
+        return true;
+    }
+
+    std::mutex m_guard;
+    Descriptor m_pidfd;
+    bool m_reaped = false;
+    DWORD m_exitCode = 0;
+    bool m_terminated = false;
+    UINT m_terminationCode = 0;
+};
+
+// A process or thread handle. The program's main thread ends with the program, so both wait for
+// the program's end.
+class ProgramObject : public KernelObject {
+public:
+    explicit ProgramObject(std::shared_ptr<StartedProgram> program) : m_program(std::move(program))
+    {
+    }
+    DWORD Wait(DWORD milliseconds) override { return m_program->WaitForEnd(milliseconds); }
+    StartedProgram& Program() { return *m_program; }
+
+private:
+    std::shared_ptr<StartedProgram> m_program;
+};
+
+StartedProgram* ProgramOf(HANDLE process)
+{
+    ProgramObject* object = KernelObjectAs<ProgramObject>(process);
+    if (!object) SetLastError(ERROR_INVALID_HANDLE);
+    return object ? &object->Program() : nullptr;
+}
+
+// What posix_spawn needs: the arguments as C strings and the child's start-up actions.
+class SpawnPlan {
+public:
+    SpawnPlan()
+    {
+        posix_spawn_file_actions_init(&m_actions);
+        posix_spawnattr_init(&m_attributes);
+        // A fresh program, as on Windows: nothing open beyond the standard three, default signal
+        // handling and no blocked signals, whatever this process has set for itself.
+        posix_spawn_file_actions_addclosefrom_np(&m_actions, 3);
+        sigset_t signals;
+        sigfillset(&signals);
+        posix_spawnattr_setsigdefault(&m_attributes, &signals);
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&m_attributes, &signals);
+        posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    }
+    ~SpawnPlan()
+    {
+        posix_spawnattr_destroy(&m_attributes);
+        posix_spawn_file_actions_destroy(&m_actions);
+    }
+    SpawnPlan(const SpawnPlan&) = delete;
+    SpawnPlan& operator=(const SpawnPlan&) = delete;
+
+    void SetArguments(const std::vector<std::u16string>& arguments)
+    {
+        for (const std::u16string& argument : arguments)
+            m_arguments.push_back(
+                Utf8ArgumentOf(argument.c_str(), static_cast<int>(argument.size())));
+        if (m_arguments.empty()) m_arguments.emplace_back();
+    }
+    void SetDirectory(const std::string& directory)
+    {
+        m_directory = directory;
+        posix_spawn_file_actions_addchdir_np(&m_actions, m_directory.c_str());
+    }
+
+    // The started program's pid, or 0 with errno set.
+    pid_t Spawn(const std::string& image)
+    {
+        std::vector<char*> argv;
+        for (std::string& argument : m_arguments) argv.push_back(&argument[0]);
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        const int error =
+            posix_spawn(&pid, image.c_str(), &m_actions, &m_attributes, argv.data(), environ);
+        errno = error;
+        return error == 0 ? pid : 0;
+    }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+    posix_spawnattr_t m_attributes;
+    std::vector<std::string> m_arguments;
+    std::string m_directory;
+};
+
+}  // namespace
+
+BOOL CreateProcessW(LPCWSTR image, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
+                    LPSECURITY_ATTRIBUTES, BOOL, DWORD flags, LPVOID environment,
+                    LPCWSTR currentDirectory, LPSTARTUPINFOW, LPPROCESS_INFORMATION information)
+{
+    // No descriptor is ever inherited, so the inherit flag changes nothing. Creation flags and
+    // an environment block of the caller's own have no Linux meaning here.
+    if (flags != 0 || environment) return FailWith(ERROR_NOT_SUPPORTED);
+    if (!information || (!image && !commandLine)) return FailWith(ERROR_INVALID_PARAMETER);
+
+    // Without a command line Windows runs the image with its own name as the command line.
+    const std::vector<std::u16string> arguments = SplitCommandLine(commandLine ? commandLine : image);
+    const std::u16string imageName = image ? std::u16string(image)
+                                           : (arguments.empty() ? std::u16string() : arguments[0]);
+    if (imageName.empty()) return FailWith(ERROR_PATH_NOT_FOUND);
+    std::string imagePath = LinuxPathOf(imageName.c_str(), static_cast<int>(imageName.size()));
+
+    SpawnPlan plan;
+    plan.SetArguments(arguments);
+    if (currentDirectory) {
+        // Windows finds a relative image from the caller's directory, not the program's.
+        if (imagePath[0] != '/') imagePath = CurrentDirectory() + imagePath;
+        plan.SetDirectory(LinuxPathOf(currentDirectory));
+    }
+    const pid_t pid = plan.Spawn(imagePath);
+    if (pid == 0) return FailWith(StartErrorOf(errno, imagePath));
+
+    // Nobody else reaps this process's children, so the pid is still the child's.
+    Descriptor pidfd(pidfd_open(pid, 0));
+    if (!pidfd) {
+        const int error = errno;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return FailWith(Win32ErrorOf(error));
+    }
+    auto program = std::make_shared<StartedProgram>(std::move(pidfd));
+    information->hProcess = HandleOf(new ProgramObject(program));
+    information->hThread = HandleOf(new ProgramObject(program));
+    information->dwProcessId = static_cast<DWORD>(pid);
+    information->dwThreadId = static_cast<DWORD>(pid);  // the main thread's id is the pid
+    return TRUE;
+}
+
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode)
+{
+    StartedProgram* program = ProgramOf(process);
+    if (!program) return FALSE;
+    if (!exitCode) return FailWith(ERROR_INVALID_PARAMETER);
+    return program->GetExitCode(exitCode);
+}
+
+BOOL TerminateProcess(HANDLE process, UINT exitCode)
+{
+    StartedProgram* program = ProgramOf(process);
+    return program ? program->Terminate(exitCode) : FALSE;
+}
