@@ -1,17 +1,18 @@
 // File handles with Windows semantics: dispositions, share modes as locks, full writes.
 //
-// Sharing is an open-file-description lock on the whole file, so it holds between processes and
-// between handles of one process alike, and ends with the handle:
-//  - share mode 0 (exclusive): a write lock, taken before anything is truncated, so a file held
-//    by another opener is never emptied;
-//  - any share flag: a read lock, which conflicts with an exclusive holder both ways and lets
-//    other sharing handles in whatever their flags (Windows' finer share checks between sharing
+// Sharing is a whole-file lock of the open file description (flock(2)), so it holds between
+// processes and between handles of one process alike, and ends with the handle:
+//  - share mode 0 (exclusive): an exclusive lock, taken before anything is truncated, so a file
+//    held by another opener is never emptied;
+//  - any share flag: a shared lock, which conflicts with an exclusive holder both ways and lets
+//    other sharing handles in whatever their flags (Windows' finer checks between two sharing
 //    handles are not modelled).
-// Linux ties a write lock to write access and a read lock to read access, so an exclusive handle
-// for reading only takes a read lock (it keeps writers and exclusive holders out, not readers)
-// and a sharing handle for writing only takes none. Both forms are unused by the updater.
-// The locks are advisory: they bind programs that open files through these calls.
+// fcntl's record locks would tie a write lock to write access and a read lock to read access:
+// a write-only sharing handle could then hold no lock and would truncate a file held
+// exclusively. flock has no such tie. The locks are advisory: they bind programs that open files
+// through these calls.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,19 +93,15 @@ BOOL MakeUsable(const Descriptor& fd)
     return TRUE;
 }
 
-BOOL LockForSharing(const Descriptor& fd, DWORD access, DWORD share)
+BOOL LockForSharing(const Descriptor& fd, DWORD share)
 {
-    short type = share == 0 ? F_WRLCK : F_RDLCK;
-    if (type == F_WRLCK && !(access & GENERIC_WRITE)) type = F_RDLCK;
-    if (type == F_RDLCK && !(access & GENERIC_READ)) return TRUE;
-
-    struct flock lock = {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;  // l_start 0, l_len 0: the whole file, however it grows
-    if (fcntl(fd.get(), F_OFD_SETLK, &lock) == 0) return TRUE;
+    const int operation = (share == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    int result;
+    while ((result = flock(fd.get(), operation)) != 0 && errno == EINTR) {
+    }
+    if (result == 0) return TRUE;
     switch (errno) {
-    case EAGAIN:
-    case EACCES: return FailWith(ERROR_SHARING_VIOLATION);
+    case EWOULDBLOCK: return FailWith(ERROR_SHARING_VIOLATION);
     case ENOLCK:
     case EINVAL:
     case EOPNOTSUPP:
@@ -149,7 +146,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
         SetLastError(OpenErrorOf(errno, linuxPath, disposition));
         return INVALID_HANDLE_VALUE;
     }
-    if (!MakeUsable(opened.fd) || !LockForSharing(opened.fd, access, share))
+    if (!MakeUsable(opened.fd) || !LockForSharing(opened.fd, share))
         return INVALID_HANDLE_VALUE;
 
     // Only now, with the lock held, may an existing file lose its contents.
