@@ -185,20 +185,21 @@ void ListWhileMovingEverythingOut(const std::string& root, int count)
                 seconds);
 }
 
-TEST(FindWhileMoving, HundredThousandEntriesOnDiskEachOnce)
+// Twenty thousand entries span a dozen reads of the directory; bench/listing runs 100,000.
+TEST(FindWhileMoving, EveryEntryOnceOnDisk)
 {
     std::string why;
     const std::string root = DiskRoot(&why);
     ASSERT_FALSE(root.empty()) << why;
-    ListWhileMovingEverythingOut(root, 100000);
+    ListWhileMovingEverythingOut(root, 20000);
 }
 
-TEST(FindWhileMoving, HundredThousandEntriesOnTmpfsEachOnce)
+TEST(FindWhileMoving, EveryEntryOnceOnTmpfs)
 {
     std::string why;
     const std::string root = TmpfsRoot(&why);
     ASSERT_FALSE(root.empty()) << why;
-    ListWhileMovingEverythingOut(root, 100000);
+    ListWhileMovingEverythingOut(root, 20000);
 }
 
 }  // namespace
