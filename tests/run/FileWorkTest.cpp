@@ -133,20 +133,23 @@ TEST_F(FileWork, SubDirectoriesAndTheUpdaterItselfStayUnlogged)
     EXPECT_TRUE(Exists(sample.Updater()));
 }
 
+// Names are compared exactly: a file named like the updater in capitals is not the updater.
+// (Where names cannot differ only in case, the system reports the module path in the listing's
+// case, so there is nothing to see.)
 TEST_F(FileWork, ANameDifferingFromTheUpdatersOnlyInCaseIsMoved)
 {
-    CString upper = FileNameOf(sample.Updater());
-    CString lowered;
-    for (int i = 0; i < upper.GetLength(); ++i) {
-        const WCHAR ch = upper.GetAt(i);
-        lowered += (ch >= 'a' && ch <= 'z') ? WCHAR(ch - 'a' + 'A') : ch;
+    const CString own = FileNameOf(sample.Updater());
+    CString capitals;
+    for (int i = 0; i < own.GetLength(); ++i) {
+        const WCHAR ch = own.GetAt(i);
+        capitals += (ch >= 'a' && ch <= 'z') ? WCHAR(ch - 'a' + 'A') : ch;
     }
-    if (Exists(sample.Staged(lowered))) GTEST_SKIP() << "names here do not differ by case";
-    WriteBytes(sample.Staged(lowered), "not the updater");
+    if (Exists(sample.Staged(capitals))) GTEST_SKIP() << "names here do not differ by case";
+    WriteBytes(sample.Staged(capitals), "not the updater");
     WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
     RunUpdate();
-    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), MoveMessage(lowered)}));
-    EXPECT_EQ(ReadBytes(sample.Installed(lowered)), "not the updater");
+    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), MoveMessage(capitals)}));
+    EXPECT_EQ(ReadBytes(sample.Installed(capitals)), "not the updater");
     EXPECT_TRUE(Exists(sample.Updater()));
 }
 
@@ -177,7 +180,7 @@ TEST_F(FileWork, EveryNameMovesUnderItsOwnName)
 // The phases in-process, so that the log can be held during one of them only.
 class Phases : public ::testing::Test {
 protected:
-    Phases() : sample(TEXT(PHASE_RUNNER_PATH)) {}
+    Phases() : sample(BuildPath(PHASE_RUNNER_PATH)) {}
     void Run(LPCWSTR command)
     {
         const ProgramResult result = sample.Run(command);
@@ -222,7 +225,7 @@ TEST(EmptyInstallDirectory, TouchesNoFileAnywhere)
         WriteBytes(current / TEXT("data.bin"), "data");
         SetEnvironment("NORBE_TEST_MODULE_PATH", modulePath);
         CString arguments = CString(TEXT("cwd ")) + current.Path() + TEXT(" both");
-        const CString runner(TEXT(PHASE_RUNNER_AT_PATH));
+        const CString runner = BuildPath(PHASE_RUNNER_AT_PATH);
         const ProgramResult result =
             RunProgram(runner, WCHAR('"') + runner + TEXT("\" ") + arguments);
         SetEnvironment("NORBE_TEST_MODULE_PATH", nullptr);

@@ -25,6 +25,7 @@ public:
 
     // Runs the copied program with these arguments after its path; notes the clock around it.
     ProgramResult Run(const CString& arguments);
+
     std::string Log() const { return ReadBytes(LogPath()); }
 
     // The log expected of the last run: the lines' texts in the ANSI code page, each after a

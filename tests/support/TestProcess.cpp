@@ -1,6 +1,13 @@
 #include "TestProcess.h"
 
-CString NorbeExecutable() { return CString(TEXT(NORBE_EXE_PATH)); }
+CString BuildPath(const char* path)
+{
+    CString native;
+    for (; *path; ++path) native += WCHAR(*path == '/' ? '\\' : static_cast<unsigned char>(*path));
+    return native;
+}
+
+CString NorbeExecutable() { return BuildPath(NORBE_EXE_PATH); }
 
 ProgramResult RunProgram(const CString& image, const CString& commandLine, DWORD timeoutMilliseconds)
 {

@@ -3,6 +3,8 @@
 
 #include "AfxString.h"
 
+// A path of the build, as CMake gives it, in the backslash form of the system services.
+CString BuildPath(const char* path);
 // The built updater.
 CString NorbeExecutable();
 
