@@ -45,14 +45,13 @@ WORD UserLanguage()
 
 std::vector<WORD> LanguagesToTry(WORD language)
 {
-    std::vector<WORD> order{language, PrimaryLanguageOf(language), kLanguageNeutral};
-    if (IsNeutralLookup(language)) {
-        const WORD user = UserLanguage();
-        if (user != kLanguageNeutral) {
-            order.push_back(user);
-            order.push_back(PrimaryLanguageOf(user));
-        }
-        order.push_back(kEnglishUnitedStates);
+    if (!IsNeutralLookup(language)) return {language};
+    std::vector<WORD> order{language, kLanguageNeutral};
+    const WORD user = UserLanguage();
+    if (user != kLanguageNeutral) {
+        order.push_back(user);
+        order.push_back(PrimaryLanguageOf(user));
     }
+    order.push_back(kEnglishUnitedStates);
     return order;
 }

@@ -10,7 +10,7 @@
 
 // A resource type or name: a number or a text.
 struct ResKey {
-    ResKey(WORD number) : isNumber(true), number(number) {}  // NOLINT: ids read best bare
+    ResKey(int number) : isNumber(true), number(static_cast<WORD>(number)) {}  // NOLINT: ids read best bare
     ResKey(const char16_t* text) : text(text) {}             // NOLINT
     bool isNumber = false;
     WORD number = 0;
