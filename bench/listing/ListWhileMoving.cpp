@@ -1,10 +1,10 @@
 // Lists a directory of N files with FindFirstFileW / FindNextFileW and moves each entry out with
-// MoveFileW as it is listed, on a disk file system and on tmpfs. Prints the time of the listing
-// and moving, whether every entry was met exactly once, and the growth of peak memory over a
-// run of 10 files.
+// MoveFileW as it is listed, in each root given. Prints the time of the listing and moving,
+// whether every entry was met exactly once, and the growth of peak memory over a run of 10 files.
 //
-//   bench_list_while_moving [N] [disk-root] [tmpfs-root]
-//   (defaults: 100000, $TMPDIR or /tmp unless it is a tmpfs, else the build tree; /dev/shm)
+//   bench_list_while_moving [N [root...]]
+//   (defaults: 100000; a disk directory ($TMPDIR or /tmp unless it is a tmpfs, else the build
+//   tree) and /dev/shm)
 #include <fcntl.h>
 #include <ftw.h>
 #include <stdlib.h>
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Names.h"
 
@@ -27,6 +28,19 @@ bool IsTmpfs(const std::string& path)
 {
     struct statfs info;
     return statfs(path.c_str(), &info) == 0 && info.f_type == kTmpfsMagic;
+}
+
+const char* FileSystemOf(const std::string& path)
+{
+    struct statfs info;
+    if (statfs(path.c_str(), &info) != 0) return "?";
+    switch (info.f_type) {
+    case kTmpfsMagic: return "tmpfs";
+    case 0xEF53: return "ext4";
+    case 0x58465342: return "xfs";
+    case 0x9123683E: return "btrfs";
+    default: return "other";
+    }
 }
 
 long PeakResidentKiB()
@@ -112,12 +126,9 @@ Run ListWhileMoving(const std::string& root, long count)
     return run;
 }
 
-void Report(const char* kind, const std::string& root, long count)
+void Report(const std::string& root, long count)
 {
-    if (root.empty()) {
-        std::printf("%-6s no such file system here\n", kind);
-        return;
-    }
+    const char* kind = FileSystemOf(root);
     const long peakBefore = PeakResidentKiB();
     const Run run = ListWhileMoving(root, count);
     const long peakAfter = PeakResidentKiB();
@@ -142,10 +153,14 @@ std::string DefaultDiskRoot()
 int main(int argc, char** argv)
 {
     const long count = argc > 1 ? std::atol(argv[1]) : 100000;
-    const std::string disk = argc > 2 ? argv[2] : DefaultDiskRoot();
-    const std::string tmpfs = argc > 3 ? argv[3] : (IsTmpfs("/dev/shm") ? "/dev/shm" : "");
-    Report("warmup", tmpfs.empty() ? disk : tmpfs, 10);  // a trivial run sets the memory base
-    Report("disk", disk, count);
-    Report("tmpfs", tmpfs, count);
+    std::vector<std::string> roots(argv + (argc > 2 ? 2 : argc), argv + argc);
+    if (roots.empty()) {
+        if (!DefaultDiskRoot().empty()) roots.push_back(DefaultDiskRoot());
+        if (IsTmpfs("/dev/shm")) roots.push_back("/dev/shm");
+    }
+    if (roots.empty()) return 1;
+    std::printf("warm-up run of 10 files (the memory base):\n");
+    Report(roots[0], 10);
+    for (const std::string& root : roots) Report(root, count);
     return 0;
 }
