@@ -44,8 +44,9 @@ typedef WCHAR TCHAR;
 #define FALSE 0
 #define WINAPI
 #define CALLBACK
-#define TEXT(s) u##s
-#define _T(s) u##s
+#define NORBE_UTF16_LITERAL(s) u##s
+#define TEXT(s) NORBE_UTF16_LITERAL(s)  // expands a macro argument first, as on Windows
+#define _T(s) NORBE_UTF16_LITERAL(s)
 #define MAX_PATH 260
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
 #define INFINITE 0xFFFFFFFFu
@@ -85,13 +86,13 @@ typedef WCHAR TCHAR;
 #define ERROR_INVALID_NAME 123
 #define ERROR_MOD_NOT_FOUND 126
 #define ERROR_DIR_NOT_EMPTY 145
-#define ERROR_BUSY 170
 #define ERROR_BAD_PATHNAME 161
+#define ERROR_BUSY 170
 #define ERROR_ALREADY_EXISTS 183
 #define ERROR_BAD_EXE_FORMAT 193
 #define ERROR_FILENAME_EXCED_RANGE 206
-#define ERROR_NO_UNICODE_TRANSLATION 1113
 #define ERROR_NOT_OWNER 288
+#define ERROR_NO_UNICODE_TRANSLATION 1113
 #define ERROR_INVALID_WINDOW_HANDLE 1400
 #define ERROR_INVALID_MENU_HANDLE 1401
 #define ERROR_INVALID_CURSOR_HANDLE 1402

@@ -1,0 +1,16 @@
+// What the message functions need of a window, and the thread identity both sides share.
+// Windows belong to the thread that created them; their messages are handled on that thread.
+#pragma once
+
+#include "SystemApi.h"
+
+// The calling thread's identifier (the kernel's thread id), as Windows numbers threads.
+DWORD GetCurrentThreadId();
+
+struct WindowTarget {
+    WNDPROC procedure = nullptr;
+    DWORD thread = 0;  // the creating thread
+};
+
+// The window's procedure and thread; FALSE with last error 1400 when it is no window.
+BOOL FindWindowTarget(HWND window, WindowTarget& target);

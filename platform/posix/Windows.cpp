@@ -1,0 +1,300 @@
+// In-process windows with the platform's rules: classes, creation, identifiers, text, procedure,
+// destruction. A window here is never shown anywhere: it is a handle, a procedure and a few
+// fields, enough for code that owns windows only to address messages to them.
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Errors.h"
+#include "WindowTarget.h"
+
+namespace {
+
+const DWORD kErrorInvalidMenuHandle = 1401;
+const DWORD kErrorClassAlreadyExists = 1410;
+const DWORD kErrorInvalidIndex = 1413;
+const DWORD kErrorTopLevelWithChildStyle = 1406;
+const ATOM kFirstClassAtom = 0xC000;
+
+struct WindowClass {
+    std::u16string name;
+    HINSTANCE instance = nullptr;
+    WNDPROC procedure = nullptr;
+    ATOM atom = 0;
+};
+
+struct Window {
+    WNDPROC procedure = nullptr;
+    LONG_PTR id = 0;  // a child's control id; a top-level window's menu
+    std::u16string text;
+    HWND parent = nullptr;
+    DWORD thread = 0;
+    bool destroying = false;
+};
+
+LRESULT CALLBACK StaticControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+char16_t FoldCase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+// Class names compare without regard to case, as the platform's do.
+bool SameClassName(const std::u16string& a, LPCWSTR b)
+{
+    size_t i = 0;
+    for (; i < a.size(); ++i)
+        if (!b[i] || FoldCase(a[i]) != FoldCase(b[i])) return false;
+    return b[i] == 0;
+}
+
+std::u16string TextOf(LPCWSTR text)
+{
+    return text && !IS_INTRESOURCE(text) ? std::u16string(text) : std::u16string();
+}
+
+// Every window and class of the process. Handles are never reused, so a stale handle is never
+// taken for a newer window; the lock is never held while a window procedure runs.
+class WindowTable {
+public:
+    static WindowTable& Instance()
+    {
+        static WindowTable table;
+        return table;
+    }
+
+    std::mutex lock;
+    std::vector<WindowClass> localClasses;
+    std::unordered_map<uintptr_t, Window> windows;
+
+    Window* Find(HWND handle)
+    {
+        auto found = windows.find(reinterpret_cast<uintptr_t>(handle));
+        return found == windows.end() ? nullptr : &found->second;
+    }
+
+    HWND Add(const Window& window)
+    {
+        const uintptr_t handle = m_nextHandle;
+        m_nextHandle += 2;
+        windows.emplace(handle, window);
+        return reinterpret_cast<HWND>(handle);
+    }
+
+    ATOM NextAtom() { return m_nextAtom++; }
+
+    // The procedure of the class named (or numbered by atom) that the module may use: one of its
+    // own, else a system class; null when there is none.
+    WNDPROC ProcedureOfClass(LPCWSTR className, HINSTANCE module)
+    {
+        for (const WindowClass& cls : localClasses) {
+            if (cls.instance != module) continue;
+            if (IS_INTRESOURCE(className) ? cls.atom == LOWORD(reinterpret_cast<ULONG_PTR>(className))
+                                          : SameClassName(cls.name, className))
+                return cls.procedure;
+        }
+        if (!IS_INTRESOURCE(className) && SameClassName(u"STATIC", className))
+            return &StaticControlProcedure;
+        return nullptr;
+    }
+
+private:
+    uintptr_t m_nextHandle = 0x10020;
+    ATOM m_nextAtom = kFirstClassAtom;
+};
+
+// The window's children, for destruction.
+std::vector<HWND> ChildrenOf(WindowTable& table, HWND parent)
+{
+    std::vector<HWND> children;
+    for (const auto& entry : table.windows)
+        if (entry.second.parent == parent) children.push_back(reinterpret_cast<HWND>(entry.first));
+    return children;
+}
+
+// WM_DESTROY to the window, then to its children, as the platform orders it; then all of them go.
+void DestroyTree(HWND window)
+{
+    WindowTable& table = WindowTable::Instance();
+    WNDPROC procedure;
+    std::vector<HWND> children;
+    {
+        std::lock_guard<std::mutex> hold(table.lock);
+        Window* record = table.Find(window);
+        if (!record || record->destroying) return;
+        record->destroying = true;
+        procedure = record->procedure;
+    }
+    procedure(window, WM_DESTROY, 0, 0);
+    {
+        std::lock_guard<std::mutex> hold(table.lock);
+        children = ChildrenOf(table, window);
+    }
+    for (HWND child : children) DestroyTree(child);
+    std::lock_guard<std::mutex> hold(table.lock);
+    table.windows.erase(reinterpret_cast<uintptr_t>(window));
+}
+
+}  // namespace
+
+ATOM RegisterClassW(const WNDCLASSW* windowClass)
+{
+    if (!windowClass || !windowClass->lpfnWndProc || !windowClass->lpszClassName ||
+        IS_INTRESOURCE(windowClass->lpszClassName) || !windowClass->lpszClassName[0]) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    WindowTable& table = WindowTable::Instance();
+    std::lock_guard<std::mutex> hold(table.lock);
+    for (const WindowClass& cls : table.localClasses)
+        if (cls.instance == windowClass->hInstance &&
+            SameClassName(cls.name, windowClass->lpszClassName)) {
+            SetLastError(kErrorClassAlreadyExists);
+            return 0;
+        }
+    WindowClass cls;
+    cls.name = windowClass->lpszClassName;
+    cls.instance = windowClass->hInstance;
+    cls.procedure = windowClass->lpfnWndProc;
+    cls.atom = table.NextAtom();
+    table.localClasses.push_back(cls);
+    return cls.atom;
+}
+
+HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int, int, int, int,
+                     HWND parent, HMENU menu, HINSTANCE module, LPVOID)
+{
+    const bool child = (style & WS_CHILD) != 0;
+    if (child && !parent) {
+        SetLastError(kErrorTopLevelWithChildStyle);
+        return nullptr;
+    }
+    // A top-level window's menu argument is a menu; a child's is its control id.
+    if (!child && menu && !IsMenu(menu)) {
+        SetLastError(kErrorInvalidMenuHandle);
+        return nullptr;
+    }
+    WindowTable& table = WindowTable::Instance();
+    std::lock_guard<std::mutex> hold(table.lock);
+    if (parent && !table.Find(parent)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    Window window;
+    window.procedure = className ? table.ProcedureOfClass(className, module) : nullptr;
+    if (!window.procedure) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    window.id = reinterpret_cast<LONG_PTR>(menu);
+    window.text = TextOf(title);
+    window.parent = parent;
+    window.thread = GetCurrentThreadId();
+    return table.Add(window);
+}
+
+BOOL DestroyWindow(HWND window)
+{
+    WindowTarget target;
+    if (!FindWindowTarget(window, target)) return FALSE;
+    if (target.thread != GetCurrentThreadId()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    DestroyTree(window);
+    return TRUE;
+}
+
+BOOL IsWindow(HWND window)
+{
+    WindowTable& table = WindowTable::Instance();
+    std::lock_guard<std::mutex> hold(table.lock);
+    if (table.Find(window)) return TRUE;
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+}
+
+BOOL FindWindowTarget(HWND window, WindowTarget& target)
+{
+    WindowTable& table = WindowTable::Instance();
+    std::lock_guard<std::mutex> hold(table.lock);
+    const Window* record = table.Find(window);
+    if (!record) return FailWith(ERROR_INVALID_WINDOW_HANDLE);
+    target.procedure = record->procedure;
+    target.thread = record->thread;
+    return TRUE;
+}
+
+LONG_PTR GetWindowLongPtrW(HWND window, int index)
+{
+    WindowTable& table = WindowTable::Instance();
+    std::lock_guard<std::mutex> hold(table.lock);
+    const Window* record = table.Find(window);
+    if (!record) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    switch (index) {
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(record->procedure);
+    case GWLP_ID: return record->id;
+    }
+    SetLastError(kErrorInvalidIndex);
+    return 0;
+}
+
+// Gives the previous value; as on the platform, a previous 0 leaves the last error at 0.
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
+{
+    WindowTable& table = WindowTable::Instance();
+    std::lock_guard<std::mutex> hold(table.lock);
+    Window* record = table.Find(window);
+    if (!record) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    LONG_PTR previous;
+    switch (index) {
+    case GWLP_WNDPROC:
+        if (!value) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        previous = reinterpret_cast<LONG_PTR>(record->procedure);
+        record->procedure = reinterpret_cast<WNDPROC>(value);
+        break;
+    case GWLP_ID:
+        previous = record->id;
+        record->id = value;
+        break;
+    default:
+        SetLastError(kErrorInvalidIndex);
+        return 0;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return previous;
+}
+
+int GetWindowTextW(HWND window, LPWSTR buffer, int size)
+{
+    WindowTable& table = WindowTable::Instance();
+    std::lock_guard<std::mutex> hold(table.lock);
+    const Window* record = table.Find(window);
+    if (!record) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (!buffer || size <= 0) return 0;
+    const size_t length = std::min(record->text.size(), static_cast<size_t>(size - 1));
+    record->text.copy(buffer, length);
+    buffer[length] = 0;
+    return static_cast<int>(length);
+}
+
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM)
+{
+    const UINT kClose = 0x0010;
+    if (message == kClose) DestroyWindow(window);
+    return 0;
+}
