@@ -124,9 +124,11 @@ bool DecodeIconBitmap(const BYTE* bytes, size_t size, IconImage& image)
     if (maskDecides) {
         for (int y = 0; y < layout.height; ++y) {
             const size_t sourceRow = static_cast<size_t>(layout.height - 1 - y);
-            const BYTE* maskRow =
-                layout.hasMask ? bytes + layout.maskOffset + sourceRow * layout.maskStride : nullptr;
-            uint32_t* out = &decoded.pixels[static_cast<size_t>(y) * static_cast<size_t>(layout.width)];
+            const BYTE* maskRow = layout.hasMask
+                                      ? bytes + layout.maskOffset + sourceRow * layout.maskStride
+                                      : nullptr;
+            uint32_t* out =
+                &decoded.pixels[static_cast<size_t>(y) * static_cast<size_t>(layout.width)];
             for (int x = 0; x < layout.width; ++x)
                 out[x] = maskRow && MaskedAt(maskRow, x) ? 0 : (out[x] | kOpaque);
         }

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kSystemIconSize = 32;       // SM_CXICON and SM_CYICON
-constexpr int kDisplayBitsPerPixel = 32;  // a true-colour display
+constexpr int kSystemIconSize = 32;           // SM_CXICON and SM_CYICON
+constexpr int kDisplayBitsPerPixel = 32;      // a true-colour display
 constexpr size_t kDirectoryHeaderLength = 6;  // GRPICONDIR: reserved, type, count
 constexpr size_t kDirectoryEntryLength = 14;  // GRPICONDIRENTRY
 constexpr WORD kIconType = 1;
@@ -56,7 +56,9 @@ struct DirectoryEntry {
 bool ReadDirectory(const BYTE* bytes, DWORD size, std::vector<DirectoryEntry>& entries)
 {
     if (!bytes || size < kDirectoryHeaderLength) return false;
-    const auto word = [bytes](size_t at) { return static_cast<WORD>(bytes[at] | bytes[at + 1] << 8); };
+    const auto word = [bytes](size_t at) {
+        return static_cast<WORD>(bytes[at] | bytes[at + 1] << 8);
+    };
     const WORD count = word(4);
     if (word(0) != 0 || word(2) != kIconType || count == 0) return false;
     if ((size - kDirectoryHeaderLength) / kDirectoryEntryLength < count) return false;

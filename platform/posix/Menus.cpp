@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr UINT kPopup = 0x10;              // MF_POPUP
+constexpr UINT kPopup = 0x10;             // MF_POPUP
 constexpr UINT kNoCommand = 0xFFFFFFFFu;  // GetMenuItemID of a pop-up or a missing item
 
 struct Menu;
@@ -69,8 +69,8 @@ struct MenuRegistry {
                     item.subMenu = nullptr;
         menus.erase(std::remove_if(menus.begin(), menus.end(),
                                    [&doomed](const std::unique_ptr<Menu>& live) {
-                                       return std::find(doomed.begin(), doomed.end(),
-                                                        live.get()) != doomed.end();
+                                       return std::find(doomed.begin(), doomed.end(), live.get()) !=
+                                              doomed.end();
                                    }),
                     menus.end());
     }

@@ -51,7 +51,8 @@ BOOL EnumResourceTypesW(HMODULE module, ENUMRESTYPEPROCW callback, LONG_PTR para
     std::vector<ResourceEntry> entries;
     if (!CopyResourceEntries(module, entries)) return FALSE;
     std::vector<ResourceKey> types;
-    for (const ResourceEntry& entry : entries) types.push_back(entry.type);
+    for (const ResourceEntry& entry : entries)
+        types.push_back(entry.type);
     for (ResourceKey& type : Distinct(types))
         if (!callback(module, NameOf(type), param)) return Stopped();
     return TRUE;

@@ -4,8 +4,10 @@
 
 namespace {
 
-constexpr size_t kSizesLength = 8;     // DataSize, HeaderSize
-constexpr size_t kTrailerLength = 16;  // DataVersion, MemoryFlags, LanguageId, Version, Characteristics
+// A header: DataSize and HeaderSize, the type and the name, then (DWORD-aligned) DataVersion,
+// MemoryFlags, LanguageId, Version and Characteristics.
+constexpr size_t kSizesLength = 8;
+constexpr size_t kTrailerLength = 16;
 constexpr size_t kSmallestHeader = kSizesLength + 4 + 4 + kTrailerLength;  // both keys numbers
 constexpr WORD kNumberMark = 0xFFFF;
 

@@ -21,7 +21,8 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size)
     bool found = false;
     for (UINT slot = 0; data && offset < blockLength && !found; ++slot) {
         std::memcpy(&length, data + offset * sizeof(WCHAR), sizeof length);
-        if (length > blockLength - offset - 1) break;  // runs past the block: the rest is unreadable
+        if (length > blockLength - offset - 1)
+            break;  // runs past the block: the rest is unreadable
         found = slot == (id & 15);
         if (!found) offset += 1 + length;
     }

@@ -18,7 +18,10 @@ namespace {
 constexpr WORD kRussian = 1049;
 constexpr WORD kEnglishUnitedStates = 1033;
 
-WORD NumberOf(LPCWSTR key) { return IS_INTRESOURCE(key) ? LOWORD(reinterpret_cast<ULONG_PTR>(key)) : 0; }
+WORD NumberOf(LPCWSTR key)
+{
+    return IS_INTRESOURCE(key) ? LOWORD(reinterpret_cast<ULONG_PTR>(key)) : 0;
+}
 
 // type, name, language; a resource named by text shows as name 0.
 using ResourceId = std::tuple<WORD, WORD, WORD>;
@@ -65,7 +68,9 @@ uint32_t Dword(const std::string& bytes, size_t offset)
 
 uint32_t Word(const std::string& bytes, size_t offset)
 {
-    return offset + 2 <= bytes.size() ? static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1]) << 8 : 0;
+    return offset + 2 <= bytes.size()
+               ? static_cast<uint8_t>(bytes[offset]) | static_cast<uint8_t>(bytes[offset + 1]) << 8
+               : 0;
 }
 
 class ProgramResources : public ::testing::Test {
@@ -79,12 +84,18 @@ private:
 
 TEST_F(ProgramResources, CarryTheStringsAndIconsInRussianAndTheVersionInEnglishOnly)
 {
-    // Icon images are numbered by the resource compiler: 1 and 2 for group 128, 3 for 129.
     const std::set<ResourceId> expected = {
-        {3, 1, kRussian},   {3, 2, kRussian},   {3, 3, kRussian},       // RT_ICON
-        {6, 1, kRussian},                                              // RT_STRING ids 0 to 15
-        {14, 128, kRussian}, {14, 129, kRussian},                      // RT_GROUP_ICON
-        {16, 1, kEnglishUnitedStates},                                 // RT_VERSION
+        // RT_ICON: the images, numbered by the resource compiler (1, 2 of group 128; 3 of 129)
+        {3, 1, kRussian},
+        {3, 2, kRussian},
+        {3, 3, kRussian},
+        // RT_STRING: the block of ids 0 to 15
+        {6, 1, kRussian},
+        // RT_GROUP_ICON
+        {14, 128, kRussian},
+        {14, 129, kRussian},
+        // RT_VERSION
+        {16, 1, kEnglishUnitedStates},
     };
     std::set<ResourceId> found = AllResources(Program());
     found.erase(ResourceId(24, 1, kEnglishUnitedStates));  // a toolchain's manifest is no concern
@@ -98,8 +109,9 @@ TEST_F(ProgramResources, HoldStringsOneAndTwoAndNoOther)
         WCHAR text[64] = {};
         const int length = LoadStringW(Program(), id, text, 64);
         const char16_t* expected = id == 1 ? u"Telmaro.exe" : id == 2 ? u"update_telmaro.log" : u"";
-        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text), static_cast<size_t>(length)),
-                  expected);
+        EXPECT_EQ(
+            std::u16string(reinterpret_cast<const char16_t*>(text), static_cast<size_t>(length)),
+            expected);
     }
     // Whatever the user's language: the lookup without a language finds the Russian strings.
     WCHAR text[64] = {};
@@ -157,8 +169,10 @@ void ExpectTriangleImage(const std::string& image, const ExpectedImage& expected
         const size_t stored = colourAt + static_cast<size_t>(side - 1 - row) * colourStride;
         for (int column = 0; column < side; ++column) {
             const int perByte = 8 / bits;
-            const auto byte = static_cast<uint8_t>(image[stored + static_cast<size_t>(column / perByte)]);
-            const size_t index = byte >> ((perByte - 1 - column % perByte) * bits) & ((1u << bits) - 1);
+            const auto byte =
+                static_cast<uint8_t>(image[stored + static_cast<size_t>(column / perByte)]);
+            const size_t index =
+                byte >> ((perByte - 1 - column % perByte) * bits) & ((1u << bits) - 1);
             const uint32_t colour = Dword(image, 40 + 4 * index) & 0xFFFFFF;
             if (colour != TriangleColour(side, row, column) && ++wrong <= 5)
                 ADD_FAILURE() << "pixel at row " << row << ", column " << column << " is "
@@ -184,7 +198,8 @@ TEST_F(ProgramResources, HoldBothGroupIconsWithTheirImagesInRussian)
             const size_t entry = 6 + 14 * i;
             EXPECT_EQ(static_cast<uint8_t>(directory[entry]), expected.side) << "width";
             EXPECT_EQ(static_cast<uint8_t>(directory[entry + 1]), expected.side) << "height";
-            EXPECT_EQ(static_cast<uint8_t>(directory[entry + 2]), expected.bitsPerPixel == 4 ? 16 : 0)
+            EXPECT_EQ(static_cast<uint8_t>(directory[entry + 2]),
+                      expected.bitsPerPixel == 4 ? 16 : 0)
                 << "colour count";
             EXPECT_EQ(Word(directory, entry + 4), 1u) << "planes";
             EXPECT_EQ(Word(directory, entry + 6), static_cast<uint32_t>(expected.bitsPerPixel));
@@ -201,7 +216,8 @@ TEST_F(ProgramResources, HoldTheVersionBlock)
     const std::string block = ResourceBytes(Program(), RT_VERSION, 1, kEnglishUnitedStates);
     VersionNode root;
     std::string failure;
-    ASSERT_TRUE(ReadVersionTree(reinterpret_cast<const BYTE*>(block.data()), block.size(), root, failure))
+    ASSERT_TRUE(
+        ReadVersionTree(reinterpret_cast<const BYTE*>(block.data()), block.size(), root, failure))
         << failure;
     EXPECT_EQ(root.key, u"VS_VERSION_INFO");
     ASSERT_EQ(root.value.size(), 52u) << "fixed file information";
@@ -211,11 +227,16 @@ TEST_F(ProgramResources, HoldTheVersionBlock)
         uint32_t value;
     } kFixed[] = {
         {"signature", 0, 0xFEEF04BD},
-        {"file version, high", 8, 0x00010000},    {"file version, low", 12, 0x00030005},
-        {"product version, high", 16, 0x00010000}, {"product version, low", 20, 0x00030005},
-        {"file flags mask", 24, 0x3F},             {"file flags", 28, 0},
-        {"file operating system", 32, 0x4},        {"file type", 36, 1},
-        {"file subtype", 40, 0},                   {"file date, high", 44, 0},
+        {"file version, high", 8, 0x00010000},
+        {"file version, low", 12, 0x00030005},
+        {"product version, high", 16, 0x00010000},
+        {"product version, low", 20, 0x00030005},
+        {"file flags mask", 24, 0x3F},
+        {"file flags", 28, 0},
+        {"file operating system", 32, 0x4},
+        {"file type", 36, 1},
+        {"file subtype", 40, 0},
+        {"file date, high", 44, 0},
         {"file date, low", 48, 0},
     };
     for (const auto& fixed : kFixed)
@@ -239,7 +260,8 @@ TEST_F(ProgramResources, HoldTheVersionBlock)
         {u"SpecialBuild", u""},
     };
     std::vector<std::pair<std::u16string, std::u16string>> found;
-    for (const VersionNode& value : table.children) found.emplace_back(value.key, value.text);
+    for (const VersionNode& value : table.children)
+        found.emplace_back(value.key, value.text);
     EXPECT_EQ(found, kStrings);
 
     const VersionNode* variables = root.Child(u"VarFileInfo");

@@ -4,7 +4,8 @@ namespace {
 
 void PadToDword(std::string& bytes)
 {
-    while (bytes.size() % 4) bytes.push_back('\0');
+    while (bytes.size() % 4)
+        bytes.push_back('\0');
 }
 
 std::string KeyBytes(const ResKey& key)
@@ -28,12 +29,12 @@ std::string LittleEndian32(uint32_t value)
 std::string Utf16Bytes(const std::u16string& text)
 {
     std::string bytes;
-    for (char16_t c : text) bytes += LittleEndian16(c);
+    for (char16_t c : text)
+        bytes += LittleEndian16(c);
     return bytes;
 }
 
-std::string ResEntry(const ResKey& type, const ResKey& name, WORD language,
-                     const std::string& data)
+std::string ResEntry(const ResKey& type, const ResKey& name, WORD language, const std::string& data)
 {
     std::string keys = KeyBytes(type) + KeyBytes(name);
     PadToDword(keys);
@@ -81,7 +82,8 @@ std::string IconBitmap(const IconPicture& p)
                         LittleEndian32(0) + LittleEndian32(0) + LittleEndian32(0) +
                         LittleEndian32(bits <= 8 ? static_cast<uint32_t>(p.palette.size()) : 0) +
                         LittleEndian32(0);
-    for (uint32_t colour : p.palette) bytes += LittleEndian32(colour & 0xFFFFFF);
+    for (uint32_t colour : p.palette)
+        bytes += LittleEndian32(colour & 0xFFFFFF);
     const auto paletteIndex = [&p](uint32_t colour) {
         for (size_t i = 0; i < p.palette.size(); ++i)
             if ((p.palette[i] & 0xFFFFFF) == (colour & 0xFFFFFF)) return static_cast<uint32_t>(i);
@@ -94,7 +96,8 @@ std::string IconBitmap(const IconPicture& p)
         for (int x = 0; x < p.width; ++x) {
             const uint32_t colour = p.colourAt(x, y);
             if (bits == 24 || bits == 32) {
-                row += std::string{static_cast<char>(colour & 0xFF), static_cast<char>(colour >> 8 & 0xFF),
+                row += std::string{static_cast<char>(colour & 0xFF),
+                                   static_cast<char>(colour >> 8 & 0xFF),
                                    static_cast<char>(colour >> 16 & 0xFF)};
                 if (bits == 32) row.push_back(static_cast<char>(colour >> 24));
                 continue;
@@ -115,7 +118,8 @@ std::string IconBitmap(const IconPicture& p)
         for (int y = p.height - 1; y >= 0; --y) {
             std::string row(maskStride, '\0');
             for (int x = 0; x < p.width; ++x)
-                if (p.maskedAt(x, y)) row[static_cast<size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+                if (p.maskedAt(x, y))
+                    row[static_cast<size_t>(x / 8)] |= static_cast<char>(0x80 >> (x % 8));
             bytes += row;
         }
     }
@@ -124,10 +128,11 @@ std::string IconBitmap(const IconPicture& p)
 
 std::string GroupIconDirectory(const std::vector<GroupImage>& images)
 {
-    std::string bytes =
-        LittleEndian16(0) + LittleEndian16(1) + LittleEndian16(static_cast<uint32_t>(images.size()));
+    std::string bytes = LittleEndian16(0) + LittleEndian16(1) +
+                        LittleEndian16(static_cast<uint32_t>(images.size()));
     for (const GroupImage& image : images) {
-        bytes += std::string{static_cast<char>(image.width & 0xFF), static_cast<char>(image.height & 0xFF),
+        bytes += std::string{static_cast<char>(image.width & 0xFF),
+                             static_cast<char>(image.height & 0xFF),
                              static_cast<char>(image.bitsPerPixel == 4 ? 16 : 0), '\0'};
         bytes += LittleEndian16(1) + LittleEndian16(static_cast<uint32_t>(image.bitsPerPixel)) +
                  LittleEndian32(0) + LittleEndian16(image.iconId);

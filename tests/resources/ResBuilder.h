@@ -10,8 +10,9 @@
 
 // A resource type or name: a number or a text.
 struct ResKey {
-    ResKey(int number) : isNumber(true), number(static_cast<WORD>(number)) {}  // NOLINT: ids read best bare
-    ResKey(const char16_t* text) : text(text) {}             // NOLINT
+    ResKey(int number)
+        : isNumber(true), number(static_cast<WORD>(number)) {}  // NOLINT: ids read best bare
+    ResKey(const char16_t* text) : text(text) {}                // NOLINT
     bool isNumber = false;
     WORD number = 0;
     std::u16string text;

@@ -31,15 +31,16 @@ TEST(LoadString, CopiesTheStringOrAsMuchAsFitsWithANul)
         {2, 19, 18, u"update_telmaro.log", true},  // exactly room for the NUL
         {2, 18, 17, u"update_telmaro.lo", true},   // one short: cut, still terminated
         {2, 2, 1, u"u", true},
-        {3, 64, 0, u"", true},                     // an empty slot of block 1
+        {3, 64, 0, u"", true},  // an empty slot of block 1
         {0, 64, 0, u"", true},
-        {17, 64, 0, u"", false},                   // block 2 does not exist
-        {0x10001, 64, 11, u"Telmaro.exe", true},   // only the id's low 16 bits count
+        {17, 64, 0, u"", false},                  // block 2 does not exist
+        {0x10001, 64, 11, u"Telmaro.exe", true},  // only the id's low 16 bits count
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE("string " + std::to_string(c.id) + " into " + std::to_string(c.size));
         WCHAR buffer[80];
-        for (WCHAR& unit : buffer) unit = u'#';
+        for (WCHAR& unit : buffer)
+            unit = u'#';
         const int result = LoadStringW(Self(), c.id, buffer, c.size);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(TextOf(buffer, result), c.text);

@@ -11,7 +11,8 @@ WORD WordAt(const BYTE* bytes, size_t offset)
     return static_cast<WORD>(bytes[offset] | bytes[offset + 1] << 8);
 }
 
-bool ReadNode(const BYTE* bytes, size_t begin, size_t limit, VersionNode& node, std::string& failure)
+bool ReadNode(const BYTE* bytes, size_t begin, size_t limit, VersionNode& node,
+              std::string& failure)
 {
     if (limit < begin || limit - begin < 6) return (failure = "node header cut off"), false;
     const size_t length = WordAt(bytes, begin);

@@ -11,8 +11,8 @@
 struct VersionNode {
     std::u16string key;
     WORD type = 0;
-    std::string value;        // binary value bytes
-    std::u16string text;      // a text value, without its NUL
+    std::string value;    // binary value bytes
+    std::u16string text;  // a text value, without its NUL
     std::vector<VersionNode> children;
 
     const VersionNode* Child(const std::u16string& childKey) const;

@@ -24,8 +24,8 @@ bool RecordAt(const std::string& file, size_t offset, Record& record)
 }
 
 // The file offset of a symbol's address, through the section that holds it.
-bool FileOffsetOfSymbol(const std::string& file, const ElfW(Ehdr)& header, const ElfW(Sym)& symbol,
-                        size_t& offset)
+bool FileOffsetOfSymbol(const std::string& file, const ElfW(Ehdr) & header,
+                        const ElfW(Sym) & symbol, size_t& offset)
 {
     ElfW(Shdr) section;
     if (symbol.st_shndx == SHN_UNDEF || symbol.st_shndx >= header.e_shnum) return false;

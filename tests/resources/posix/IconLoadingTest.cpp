@@ -18,7 +18,8 @@ constexpr uint32_t kOpaque = 0xFF000000u;
 std::vector<uint32_t> Palette(int bits)
 {
     std::vector<uint32_t> palette;
-    for (uint32_t i = 0; i < (1u << bits); ++i) palette.push_back(0x010203u * i + 0x102030u);
+    for (uint32_t i = 0; i < (1u << bits); ++i)
+        palette.push_back(0x010203u * i + 0x102030u);
     return palette;
 }
 
@@ -62,7 +63,8 @@ TEST(LoadIcon, TakesTheImageNearestTheSystemSizeThenTheDeepest)
         for (size_t i = 0; i < c.images.size(); ++i) {
             const WORD id = static_cast<WORD>(10 + i);
             const uint32_t colour = 0x112233u * static_cast<uint32_t>(i + 1);
-            builder.Add(3, id, kNeutral, IconBitmap(Solid(c.images[i].side, c.images[i].bits, colour)));
+            builder.Add(3, id, kNeutral,
+                        IconBitmap(Solid(c.images[i].side, c.images[i].bits, colour)));
             directory.push_back({c.images[i].side, c.images[i].side, c.images[i].bits, id});
         }
         builder.Add(14, 1, kNeutral, GroupIconDirectory(directory));
@@ -108,8 +110,8 @@ TEST(LoadIcon, DecodesEveryKindOfImage)
     const struct {
         int width, height, bits;
     } kCases[] = {
-        {32, 32, 1}, {16, 16, 4}, {32, 32, 4}, {16, 16, 8}, {7, 5, 4}, {33, 9, 1},
-        {3, 3, 8}, {16, 16, 24}, {5, 3, 24}, {32, 32, 32}, {48, 48, 32},
+        {32, 32, 1}, {16, 16, 4},  {32, 32, 4}, {16, 16, 8},  {7, 5, 4},    {33, 9, 1},
+        {3, 3, 8},   {16, 16, 24}, {5, 3, 24},  {32, 32, 32}, {48, 48, 32},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ", " +
@@ -129,7 +131,8 @@ TEST(LoadIcon, DecodesEveryKindOfImage)
         int wrong = 0;
         for (int y = 0; y < c.height; ++y)
             for (int x = 0; x < c.width; ++x)
-                if (image->pixels[static_cast<size_t>(y * c.width + x)] != ExpectedPixel(picture, x, y) &&
+                if (image->pixels[static_cast<size_t>(y * c.width + x)] !=
+                        ExpectedPixel(picture, x, y) &&
                     ++wrong <= 3)
                     ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex
                                   << image->pixels[static_cast<size_t>(y * c.width + x)] << " not "
@@ -181,9 +184,11 @@ TEST(LoadIcon, RefusesImagesItCannotDecode)
         {"a width beyond reason", withDword(4, 0x10000000), ""},
         {"the mask cut off", good.substr(0, good.size() - 4), ""},
         {"a PNG image", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0'), ""},
-        {"a directory of no images", good, LittleEndian16(0) + LittleEndian16(1) + LittleEndian16(0)},
-        {"a directory of cursors", good, LittleEndian16(0) + LittleEndian16(2) + LittleEndian16(1) +
-                                             GroupIconDirectory({{16, 16, 4, 1}}).substr(6)},
+        {"a directory of no images", good,
+         LittleEndian16(0) + LittleEndian16(1) + LittleEndian16(0)},
+        {"a directory of cursors", good,
+         LittleEndian16(0) + LittleEndian16(2) + LittleEndian16(1) +
+             GroupIconDirectory({{16, 16, 4, 1}}).substr(6)},
         {"a directory cut short", good, GroupIconDirectory({{16, 16, 4, 1}}).substr(0, 19)},
     };
     for (const auto& c : kCases) {
@@ -212,7 +217,8 @@ TEST(LoadIcon, FailsForMissingIconsWithTheReason)
     } kCases[] = {
         {"no such group", module.Get(), 2, ERROR_RESOURCE_NAME_NOT_FOUND},
         {"the group's image missing", module.Get(), 1, ERROR_RESOURCE_TYPE_NOT_FOUND},
-        {"the system's icons, of which there are none", nullptr, 129, ERROR_RESOURCE_NAME_NOT_FOUND},
+        {"the system's icons, of which there are none", nullptr, 129,
+         ERROR_RESOURCE_NAME_NOT_FOUND},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -257,7 +263,8 @@ TEST(LoadIcon, GivesTheProgramsIconsAsTheTriangle)
     } kCases[] = {{128, 32}, {129, 16}};
     for (const auto& c : kCases) {
         SCOPED_TRACE("group icon " + std::to_string(c.group));
-        const IconImage* image = IconImageOf(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(c.group)));
+        const IconImage* image =
+            IconImageOf(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(c.group)));
         ASSERT_TRUE(image);
         ASSERT_EQ(image->width, c.side);
         ASSERT_EQ(image->height, c.side);
@@ -266,7 +273,8 @@ TEST(LoadIcon, GivesTheProgramsIconsAsTheTriangle)
             for (int column = 0; column < c.side; ++column) {
                 const uint32_t pixel = image->pixels[static_cast<size_t>(row * c.side + column)];
                 if (pixel != (kOpaque | TriangleColour(c.side, row, column)) && ++wrong <= 3)
-                    ADD_FAILURE() << "row " << row << ", column " << column << ": " << std::hex << pixel;
+                    ADD_FAILURE() << "row " << row << ", column " << column << ": " << std::hex
+                                  << pixel;
             }
     }
 }

@@ -28,7 +28,8 @@ std::string Popup(WORD flags, const std::u16string& text)
 class MenuModule {
 public:
     explicit MenuModule(const std::string& menuTemplate)
-        : m_bytes(ResBuilder().Add(4, 1, 0, menuTemplate).Bytes()), m_module(m_bytes.data(), m_bytes.size())
+        : m_bytes(ResBuilder().Add(4, 1, 0, menuTemplate).Bytes()),
+          m_module(m_bytes.data(), m_bytes.size())
     {
     }
     HMENU Load() const { return LoadMenuW(m_module.Get(), MAKEINTRESOURCEW(1)); }
@@ -121,19 +122,21 @@ TEST(LoadMenu, TakesAMenuWithoutItemsAndExtraHeaderBytes)
 TEST(LoadMenu, RefusesTemplatesThatDoNotHold)
 {
     std::string deep = Header();
-    for (int level = 0; level < 40; ++level) deep += Popup(kEnd, u"deeper");
+    for (int level = 0; level < 40; ++level)
+        deep += Popup(kEnd, u"deeper");
     deep += Item(kEnd, 1, u"bottom");
     const struct {
         const char* what;
         std::string menuTemplate;
     } kCases[] = {
         {"no header", LittleEndian16(0)},
-        {"an extended template", LittleEndian16(1) + LittleEndian16(4) + LittleEndian32(0) +
-                                     Item(kEnd, 1, u"x")},
+        {"an extended template",
+         LittleEndian16(1) + LittleEndian16(4) + LittleEndian32(0) + Item(kEnd, 1, u"x")},
         {"extra header beyond the end", LittleEndian16(0) + LittleEndian16(40)},
         {"no last item", Header() + Item(0, 1, u"One") + Item(0, 2, u"Two")},
         {"a pop-up without its last item", Header() + Popup(kEnd, u"P") + Item(0, 1, u"One")},
-        {"a text without its NUL", Header() + LittleEndian16(kEnd) + LittleEndian16(1) + Utf16Bytes(u"One")},
+        {"a text without its NUL",
+         Header() + LittleEndian16(kEnd) + LittleEndian16(1) + Utf16Bytes(u"One")},
         {"an item cut short", Header() + LittleEndian16(kEnd)},
         {"pop-ups nested too deep", deep},
     };

@@ -33,8 +33,8 @@ WORD FoundLanguage(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language)
     if (!resource) return 0xFFFF;
     const auto* data = static_cast<const char*>(LockResource(LoadResource(module, resource)));
     // Each fixture's data is its language, as four hex digits.
-    return static_cast<WORD>(std::strtoul(std::string(data, SizeofResource(module, resource)).c_str(),
-                                          nullptr, 16));
+    return static_cast<WORD>(
+        std::strtoul(std::string(data, SizeofResource(module, resource)).c_str(), nullptr, 16));
 }
 
 std::string LanguageData(WORD language)
@@ -90,13 +90,12 @@ TEST(ResourceModule, RefusesBytesThatAreNoResFile)
         {"data size beyond the end", withDword(kEntry, static_cast<uint32_t>(good.size()))},
         {"data size near 4 GiB", withDword(kEntry, 0xFFFFFFF0u)},
         {"bytes left over that hold no header", good + std::string(4, '\0')},
-        {"a type name without its NUL",
-         good.substr(0, kEntry) + LittleEndian32(0) + LittleEndian32(32) +
-             Utf16Bytes(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ")},
+        {"a type name without its NUL", good.substr(0, kEntry) + LittleEndian32(0) +
+                                            LittleEndian32(32) +
+                                            Utf16Bytes(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ")},
         {"names that leave no room for the fixed fields",
-         good.substr(0, kEntry) + LittleEndian32(0) + LittleEndian32(32) +
-             Utf16Bytes(u"ABCDEFG") + LittleEndian16(0) + LittleEndian16(0xFFFF) +
-             LittleEndian16(1) + std::string(8, '\0')},
+         good.substr(0, kEntry) + LittleEndian32(0) + LittleEndian32(32) + Utf16Bytes(u"ABCDEFG") +
+             LittleEndian16(0) + LittleEndian16(0xFFFF) + LittleEndian16(1) + std::string(8, '\0')},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -139,8 +138,9 @@ TEST(ResourceModule, HandlesThatAreNoneFail)
     expectInvalid("find in no module", !FindResourceW(bogus, MAKEINTRESOURCEW(1), RT_STRING));
     expectInvalid("another module's resource", !LoadResource(second.Get(), ofFirst));
     expectInvalid("size of another module's resource", SizeofResource(second.Get(), ofFirst) == 0);
-    expectInvalid("a resource handle that is none",
-                  !LoadResource(first.Get(), reinterpret_cast<HRSRC>(reinterpret_cast<char*>(ofFirst) + 1)));
+    expectInvalid(
+        "a resource handle that is none",
+        !LoadResource(first.Get(), reinterpret_cast<HRSRC>(reinterpret_cast<char*>(ofFirst) + 1)));
     expectInvalid("free the program", !FreeResourceModule(GetModuleHandleW(nullptr)));
     expectInvalid("free no module", !FreeResourceModule(bogus));
 
@@ -170,7 +170,7 @@ TEST(FindResource, TakesNamesAsWindowsDoes)
         {u"#10", u"#300", "number names"},  // "#n" is the number n
         {u"#10", u"#0300", "number names"},
         {u"#10", u"#300x", nullptr},
-        {u"#10", u"#65836", nullptr},       // not the number 300 again, 16 bits on
+        {u"#10", u"#65836", nullptr},  // not the number 300 again, 16 bits on
         {MAKEINTRESOURCEW(10), MAKEINTRESOURCEW(301), nullptr},
     };
     for (const auto& c : kCases) {
@@ -181,7 +181,8 @@ TEST(FindResource, TakesNamesAsWindowsDoes)
             continue;
         }
         ASSERT_TRUE(resource);
-        const auto* data = static_cast<const char*>(LockResource(LoadResource(module.Get(), resource)));
+        const auto* data =
+            static_cast<const char*>(LockResource(LoadResource(module.Get(), resource)));
         EXPECT_EQ(std::string(data, SizeofResource(module.Get(), resource)), c.data);
     }
 }
@@ -198,7 +199,7 @@ TEST(FindResource, ChoosesTheLanguageAsWindowsDoes)
         {"the one language there is", {kRussian}, "de_DE.UTF-8", kNeutral, kRussian},
         {"neutral before the user's", {kRussian, kNeutral}, "ru_RU.UTF-8", kNeutral, kNeutral},
         {"the user's before English", {kEnglish, kRussian}, "ru_RU.UTF-8", kNeutral, kRussian},
-        {"English when the user's is missing", {kGerman, kEnglish, kRussian}, "fr_FR", kNeutral, kEnglish},
+        {"English failing the user's", {kGerman, kEnglish, kRussian}, "fr_FR", kNeutral, kEnglish},
         {"the user's primary language", {kEnglish, 0x0019}, "ru_RU", kNeutral, 0x0019},
         {"the first found at last", {kGerman, kFrench}, "C", kNeutral, kGerman},
         {"a C locale names no language", {kRussian, kEnglish}, "C", kNeutral, kEnglish},
@@ -209,7 +210,8 @@ TEST(FindResource, ChoosesTheLanguageAsWindowsDoes)
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
         ResBuilder builder;
-        for (WORD language : c.stored) builder.Add(6, 1, language, LanguageData(language));
+        for (WORD language : c.stored)
+            builder.Add(6, 1, language, LanguageData(language));
         const std::string bytes = builder.Bytes();
         CResourceModule module(bytes.data(), bytes.size());
         ScopedLocale locale(c.locale);
@@ -270,9 +272,11 @@ std::vector<std::string> Enumerated(HMODULE module)
     struct Walk {
         static std::string KeyText(LPCWSTR key)
         {
-            if (IS_INTRESOURCE(key)) return std::to_string(LOWORD(reinterpret_cast<ULONG_PTR>(key)));
+            if (IS_INTRESOURCE(key))
+                return std::to_string(LOWORD(reinterpret_cast<ULONG_PTR>(key)));
             std::string text;
-            for (; *key; ++key) text.push_back(static_cast<char>(*key));
+            for (; *key; ++key)
+                text.push_back(static_cast<char>(*key));
             return text;
         }
         static BOOL CALLBACK Type(HMODULE m, LPWSTR type, LONG_PTR lines)
@@ -283,7 +287,8 @@ std::vector<std::string> Enumerated(HMODULE module)
         {
             return EnumResourceLanguagesW(m, type, name, &Walk::Language, lines);
         }
-        static BOOL CALLBACK Language(HMODULE m, LPCWSTR type, LPCWSTR name, WORD language, LONG_PTR lines)
+        static BOOL CALLBACK Language(HMODULE m, LPCWSTR type, LPCWSTR name, WORD language,
+                                      LONG_PTR lines)
         {
             // A callback may look resources up itself.
             EXPECT_TRUE(FindResourceExW(m, type, name, language));
@@ -344,10 +349,12 @@ void UseEverything(HMODULE module)
         static BOOL CALLBACK Name(HMODULE m, LPCWSTR type, LPWSTR name, LONG_PTR)
         {
             HRSRC resource = FindResourceW(m, name, type);
-            const auto* data = static_cast<const volatile BYTE*>(LockResource(LoadResource(m, resource)));
+            const auto* data =
+                static_cast<const volatile BYTE*>(LockResource(LoadResource(m, resource)));
             const DWORD size = SizeofResource(m, resource);
             unsigned sum = 0;
-            for (DWORD i = 0; i < size; ++i) sum += data[i];  // every byte is readable
+            for (DWORD i = 0; i < size; ++i)
+                sum += data[i];  // every byte is readable
             (void)sum;
             LoadIconW(m, name);
             if (HMENU menu = LoadMenuW(m, name)) DestroyMenu(menu);
@@ -356,7 +363,8 @@ void UseEverything(HMODULE module)
     };
     EnumResourceTypesW(module, &Walk::Type, 0);
     WCHAR buffer[8];
-    for (UINT id = 0; id < 48; ++id) LoadStringW(module, id, buffer, 8);
+    for (UINT id = 0; id < 48; ++id)
+        LoadStringW(module, id, buffer, 8);
 }
 
 TEST(ResourceModule, SurvivesEveryCutAndDamageOfARealResFile)
@@ -376,7 +384,9 @@ TEST(ResourceModule, SurvivesEveryCutAndDamageOfARealResFile)
         for (int flips = 0; flips < 1 + round % 4; ++flips) {
             seed = seed * 1103515245u + 12345u;
             const size_t at = (seed >> 8) % damaged.size();
-            damaged[at] = static_cast<char>(round % 3 == 0 ? 0xFF : round % 3 == 1 ? 0 : (seed >> 20));
+            damaged[at] = static_cast<char>(round % 3 == 0   ? 0xFF
+                                            : round % 3 == 1 ? 0
+                                                             : (seed >> 20));
         }
         CResourceModule module(damaged.data(), damaged.size());
         if (module.Get()) UseEverything(module.Get());
