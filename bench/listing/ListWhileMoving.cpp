@@ -111,7 +111,8 @@ Run ListWhileMoving(const std::string& root, long count)
         do {
             if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
             // A name met twice would fail here: its file has already gone.
-            if (MoveFileW((source + data.cFileName).c_str(), (destination + data.cFileName).c_str()))
+            const std::u16string name = data.cFileName;
+            if (MoveFileW((source + name).c_str(), (destination + name).c_str()))
                 ++run.moved;
             else
                 ++run.failed;

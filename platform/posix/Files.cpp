@@ -113,8 +113,8 @@ BOOL LockForSharing(const Descriptor& fd, DWORD share)
 
 int64_t JoinHalves(LONG high, LONG low)
 {
-    const uint64_t joined = (uint64_t{static_cast<uint32_t>(high)} << 32) | static_cast<uint32_t>(low);
-    return static_cast<int64_t>(joined);
+    const uint64_t highHalf = static_cast<uint32_t>(high);
+    return static_cast<int64_t>((highHalf << 32) | static_cast<uint32_t>(low));
 }
 
 FileObject* FileOf(HANDLE handle)
@@ -126,8 +126,8 @@ FileObject* FileOf(HANDLE handle)
 
 }  // namespace
 
-HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition,
-                   DWORD flags, HANDLE)
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES,
+                   DWORD disposition, DWORD flags, HANDLE)
 {
     if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
         (disposition == TRUNCATE_EXISTING && !(access & GENERIC_WRITE))) {

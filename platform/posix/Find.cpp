@@ -142,7 +142,8 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data)
     search->directory.reset(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!search->directory) {
         // The directory of a pattern is a path: missing or not a directory, it is 3.
-        SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : Win32ErrorOf(errno));
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        SetLastError(missing ? ERROR_PATH_NOT_FOUND : Win32ErrorOf(errno));
         return INVALID_HANDLE_VALUE;
     }
     search->mask = text.substr(maskStart);

@@ -88,7 +88,10 @@ std::string BytesFromUtf16(LPCWSTR text, int length, Kind kind)
 
 }  // namespace
 
-std::string LinuxPathOf(LPCWSTR path, int length) { return BytesFromUtf16(path, length, Kind::Name); }
+std::string LinuxPathOf(LPCWSTR path, int length)
+{
+    return BytesFromUtf16(path, length, Kind::Name);
+}
 std::u16string WindowsPathOf(const std::string& path) { return Utf16FromBytes(path, Kind::Name); }
 
 std::string Utf8Of(LPCWSTR text, int length) { return BytesFromUtf16(text, length, Kind::Text); }

@@ -51,6 +51,15 @@ int WaitId(int pidfd, siginfo_t& ended, int options)
     return waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd), &ended, options);
 }
 
+// Windows refuses an image name with a character that no path can hold (a quoted name too).
+bool IsValidImageName(const std::u16string& name)
+{
+    for (const char16_t c : name)
+        if (c < 0x20 || c == '"' || c == '<' || c == '>' || c == '|' || c == '*' || c == '?')
+            return false;
+    return true;
+}
+
 // The code Windows gives for an image that cannot be run.
 DWORD StartErrorOf(int error, const std::string& image)
 {
@@ -276,6 +285,7 @@ BOOL CreateProcessW(LPCWSTR image, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
     const std::u16string imageName = image ? std::u16string(image)
                                            : (arguments.empty() ? std::u16string() : arguments[0]);
     if (imageName.empty()) return FailWith(ERROR_PATH_NOT_FOUND);
+    if (!IsValidImageName(imageName)) return FailWith(ERROR_INVALID_NAME);
     std::string imagePath = LinuxPathOf(imageName.c_str(), static_cast<int>(imageName.size()));
 
     SpawnPlan plan;

@@ -76,7 +76,8 @@ TEST(CodePage, Windows1251AgreesWithTheSystemTableForEveryByte)
         if (byte == 0x98) {
             EXPECT_EQ(ours, 0x0098);
         } else {
-            ASSERT_NE(iconv(decoder, &inPointer, &inLeft, &outPointer, &outLeft), size_t(-1)) << byte;
+            ASSERT_NE(iconv(decoder, &inPointer, &inLeft, &outPointer, &outLeft), size_t(-1))
+                << byte;
             EXPECT_EQ(ours, system) << "byte " << byte;
         }
         char back = 0;

@@ -56,7 +56,8 @@ TEST(CommandLine, JoinQuotesOnlyWhatNeedsIt)
         const char16_t* line;
     } cases[] = {
         {{u"\\opt\\app\\Telmaro.exe", u"--Restart"}, u"\\opt\\app\\Telmaro.exe --Restart"},
-        {{u"\\Program Files\\Telmaro.exe", u"--Restart"}, u"\"\\Program Files\\Telmaro.exe\" --Restart"},
+        {{u"\\Program Files\\Telmaro.exe", u"--Restart"},
+         u"\"\\Program Files\\Telmaro.exe\" --Restart"},
         {{u"p", u"a b"}, u"p \"a b\""},
         {{u"p", u"a\tb"}, u"p \"a\tb\""},
         {{u"p", u""}, u"p \"\""},

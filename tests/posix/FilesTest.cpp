@@ -82,7 +82,7 @@ TEST_F(FilesTest, FailuresGiveTheCodesWindowsGives)
     ASSERT_TRUE(WriteLinuxFile(dir / "file", "x"));
     ASSERT_TRUE(WriteLinuxFile(dir / "sub/inner", "x"));
     ASSERT_TRUE(WriteLinuxFile(dir / "other", "y"));
-    const auto w = [this](const char* name) { return W(name); };
+    const auto path = [this](const char* name) { return W(name); };
     const auto opens = [this](const char* name, DWORD disposition) {
         return [this, name, disposition] {
             HANDLE file = Open(name, GENERIC_READ, FILE_SHARE_READ, disposition);
@@ -91,27 +91,44 @@ TEST_F(FilesTest, FailuresGiveTheCodesWindowsGives)
             return TRUE;
         };
     };
+    const auto deletes = [&](const char* name) {
+        return [=] { return DeleteFileW(path(name).c_str()); };
+    };
+    const auto moves = [&](const char* from, const char* to) {
+        return [=] { return MoveFileW(path(from).c_str(), path(to).c_str()); };
+    };
+    const auto makes = [&](const char* name) {
+        return [=] { return CreateDirectoryW(path(name).c_str(), nullptr); };
+    };
+    const auto removes = [&](const char* name) {
+        return [=] { return RemoveDirectoryW(path(name).c_str()); };
+    };
+    const auto reads = [&](const char* name) {
+        return [=] {
+            return BOOL(GetFileAttributesW(path(name).c_str()) != INVALID_FILE_ATTRIBUTES);
+        };
+    };
     const ErrorCase cases[] = {
-        {"delete missing file", [&] { return DeleteFileW(w("missing").c_str()); }, ERROR_FILE_NOT_FOUND},
-        {"delete in missing directory", [&] { return DeleteFileW(w("nodir/x").c_str()); }, ERROR_PATH_NOT_FOUND},
-        {"delete under a file", [&] { return DeleteFileW(w("file/x").c_str()); }, ERROR_PATH_NOT_FOUND},
-        {"delete a directory", [&] { return DeleteFileW(w("sub").c_str()); }, ERROR_ACCESS_DENIED},
+        {"delete missing file", deletes("missing"), ERROR_FILE_NOT_FOUND},
+        {"delete in missing directory", deletes("nodir/x"), ERROR_PATH_NOT_FOUND},
+        {"delete under a file", deletes("file/x"), ERROR_PATH_NOT_FOUND},
+        {"delete a directory", deletes("sub"), ERROR_ACCESS_DENIED},
         {"open missing file", opens("missing", OPEN_EXISTING), ERROR_FILE_NOT_FOUND},
         {"open in missing directory", opens("nodir/x", OPEN_EXISTING), ERROR_PATH_NOT_FOUND},
         {"create in missing directory", opens("nodir/x", CREATE_ALWAYS), ERROR_PATH_NOT_FOUND},
         {"open a directory", opens("sub", OPEN_EXISTING), ERROR_ACCESS_DENIED},
-        {"move onto an existing file", [&] { return MoveFileW(w("file").c_str(), w("other").c_str()); }, ERROR_ALREADY_EXISTS},
-        {"move onto a directory", [&] { return MoveFileW(w("file").c_str(), w("sub").c_str()); }, ERROR_ALREADY_EXISTS},
-        {"move a missing file", [&] { return MoveFileW(w("missing").c_str(), w("new").c_str()); }, ERROR_FILE_NOT_FOUND},
-        {"move from a missing directory", [&] { return MoveFileW(w("nodir/x").c_str(), w("new").c_str()); }, ERROR_PATH_NOT_FOUND},
-        {"move into a missing directory", [&] { return MoveFileW(w("file").c_str(), w("nodir/x").c_str()); }, ERROR_PATH_NOT_FOUND},
-        {"make an existing directory", [&] { return CreateDirectoryW(w("sub").c_str(), nullptr); }, ERROR_ALREADY_EXISTS},
-        {"make a directory in a missing one", [&] { return CreateDirectoryW(w("nodir/x").c_str(), nullptr); }, ERROR_PATH_NOT_FOUND},
-        {"remove a full directory", [&] { return RemoveDirectoryW(w("sub").c_str()); }, ERROR_DIR_NOT_EMPTY},
-        {"remove a file as directory", [&] { return RemoveDirectoryW(w("file").c_str()); }, kNotADirectory},
-        {"remove a missing directory", [&] { return RemoveDirectoryW(w("missing").c_str()); }, ERROR_FILE_NOT_FOUND},
-        {"attributes of a missing file", [&] { return BOOL(GetFileAttributesW(w("missing").c_str()) != INVALID_FILE_ATTRIBUTES); }, ERROR_FILE_NOT_FOUND},
-        {"attributes in a missing directory", [&] { return BOOL(GetFileAttributesW(w("nodir/x").c_str()) != INVALID_FILE_ATTRIBUTES); }, ERROR_PATH_NOT_FOUND},
+        {"move onto an existing file", moves("file", "other"), ERROR_ALREADY_EXISTS},
+        {"move onto a directory", moves("file", "sub"), ERROR_ALREADY_EXISTS},
+        {"move a missing file", moves("missing", "new"), ERROR_FILE_NOT_FOUND},
+        {"move from a missing directory", moves("nodir/x", "new"), ERROR_PATH_NOT_FOUND},
+        {"move into a missing directory", moves("file", "nodir/x"), ERROR_PATH_NOT_FOUND},
+        {"make an existing directory", makes("sub"), ERROR_ALREADY_EXISTS},
+        {"make a directory in a missing one", makes("nodir/x"), ERROR_PATH_NOT_FOUND},
+        {"remove a full directory", removes("sub"), ERROR_DIR_NOT_EMPTY},
+        {"remove a file as directory", removes("file"), kNotADirectory},
+        {"remove a missing directory", removes("missing"), ERROR_FILE_NOT_FOUND},
+        {"attributes of a missing file", reads("missing"), ERROR_FILE_NOT_FOUND},
+        {"attributes in a missing directory", reads("nodir/x"), ERROR_PATH_NOT_FOUND},
     };
     for (const ErrorCase& c : cases) {
         SetLastError(0xDEAD);
@@ -209,7 +226,8 @@ TEST_F(FilesTest, APlantedSymbolicLinkIsNeverFollowed)
         SetLastError(0);
         EXPECT_EQ(Open("log", GENERIC_WRITE, 0, disposition), INVALID_HANDLE_VALUE) << disposition;
         EXPECT_EQ(GetLastError(), kCantResolveFilename) << disposition;
-        EXPECT_EQ(Open("dangling", GENERIC_WRITE, 0, disposition), INVALID_HANDLE_VALUE) << disposition;
+        EXPECT_EQ(Open("dangling", GENERIC_WRITE, 0, disposition), INVALID_HANDLE_VALUE)
+            << disposition;
     }
     EXPECT_EQ(ReadLinuxFile(dir / "victim"), "precious");
     EXPECT_FALSE(LinuxEntryExists(dir / "would-be-created"));
@@ -290,7 +308,8 @@ TEST_F(FilesTest, AttributesTellDirectoriesReadOnlyFilesAndLinks)
         {"dirlink", FILE_ATTRIBUTE_DIRECTORY | 0x400},
         {"dangling", FILE_ATTRIBUTE_ARCHIVE | 0x400},
     };
-    for (const auto& c : cases) EXPECT_EQ(GetFileAttributesW(W(c.name).c_str()), c.attributes) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(GetFileAttributesW(W(c.name).c_str()), c.attributes) << c.name;
 }
 
 }  // namespace

@@ -109,7 +109,8 @@ TEST_F(FindTest, LinksCountByWhatTheyPointAt)
 
 TEST_F(FindTest, AMaskSelectsAndABarePatternSearchesTheCurrentDirectory)
 {
-    for (const char* name : {"a.txt", "B.TXT", "c.log", "noext", "ab"}) WriteLinuxFile(dir / name, "");
+    for (const char* name : {"a.txt", "B.TXT", "c.log", "noext", "ab"})
+        ASSERT_TRUE(WriteLinuxFile(dir / name, "")) << name;
     std::vector<std::u16string> names;
     for (const Listed& entry : ListAll(Pattern(u"*.txt"))) names.push_back(entry.name);
     std::sort(names.begin(), names.end());

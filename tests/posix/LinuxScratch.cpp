@@ -190,7 +190,8 @@ ProcessOutput RunAndCapture(const std::vector<std::string>& argv,
         return result;
     }
     char buffer[4096];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) result.out.append(buffer, n);
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        result.out.append(buffer, static_cast<size_t>(n));
     close(pipeEnds[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
