@@ -97,9 +97,7 @@ TEST_F(ProgramResources, CarryTheStringsAndIconsInRussianAndTheVersionInEnglishO
         // RT_VERSION
         {16, 1, kEnglishUnitedStates},
     };
-    std::set<ResourceId> found = AllResources(Program());
-    found.erase(ResourceId(24, 1, kEnglishUnitedStates));  // a toolchain's manifest is no concern
-    EXPECT_EQ(found, expected);
+    EXPECT_EQ(AllResources(Program()), expected);
 }
 
 TEST_F(ProgramResources, HoldStringsOneAndTwoAndNoOther)
