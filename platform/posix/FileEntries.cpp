@@ -16,12 +16,25 @@ constexpr DWORD kReparsePoint = 0x400;            // FILE_ATTRIBUTE_REPARSE_POIN
 constexpr mode_t kNewDirectoryMode = 0777;        // less the umask, as mkdir(1) does
 constexpr mode_t kAnyoneMayWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
+// A symbolic link to a directory is a directory link, as Windows has them: it counts as a
+// directory (the listing says so too) and goes with RemoveDirectoryW.
+bool IsDirectoryLink(const std::string& path, const struct stat& status)
+{
+    struct stat target;
+    return S_ISLNK(status.st_mode) && stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+}
+
 }  // namespace
 
-// A symbolic link is deleted itself, never what it points at; a directory is refused with 5.
+// A symbolic link is deleted itself, never what it points at; a directory, or a link to one, is
+// refused with 5.
 BOOL DeleteFileW(LPCWSTR path)
 {
     const std::string linuxPath = LinuxPathOf(path);
+    struct stat status;
+    if (lstat(linuxPath.c_str(), &status) != 0) return FailWithPathErrno(linuxPath);
+    if (S_ISDIR(status.st_mode) || IsDirectoryLink(linuxPath, status))
+        return FailWith(ERROR_ACCESS_DENIED);
     return unlink(linuxPath.c_str()) == 0 ? TRUE : FailWithPathErrno(linuxPath);
 }
 
@@ -33,14 +46,17 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES)
     return FailWith(errno == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorOf(errno));
 }
 
+// A directory link is removed itself, whatever it points at.
 BOOL RemoveDirectoryW(LPCWSTR path)
 {
     const std::string linuxPath = LinuxPathOf(path);
     if (rmdir(linuxPath.c_str()) == 0) return TRUE;
     if (errno == ENOTDIR) {
         struct stat status;
-        const bool lastIsFile = lstat(linuxPath.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
-        return FailWith(lastIsFile ? kNotADirectory : ERROR_PATH_NOT_FOUND);
+        if (lstat(linuxPath.c_str(), &status) != 0 || S_ISDIR(status.st_mode))
+            return FailWith(ERROR_PATH_NOT_FOUND);  // an earlier element is no directory
+        if (!IsDirectoryLink(linuxPath, status)) return FailWith(kNotADirectory);
+        return unlink(linuxPath.c_str()) == 0 ? TRUE : FailWithPathErrno(linuxPath);
     }
     if (errno == EEXIST) return FailWith(ERROR_DIR_NOT_EMPTY);
     return FailWithPathErrno(linuxPath);

@@ -236,6 +236,24 @@ TEST_F(FilesTest, APlantedSymbolicLinkIsNeverFollowed)
     EXPECT_EQ(ReadLinuxFile(dir / "victim"), "precious");
 }
 
+// As Windows has directory links: one counts as a directory and is removed as one, by itself.
+TEST_F(FilesTest, ALinkToADirectoryIsRemovedAsADirectoryAndItsTargetKept)
+{
+    ASSERT_EQ(mkdir((dir / "target").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteLinuxFile(dir / "target/kept", "k"));
+    ASSERT_EQ(symlink("target", (dir / "dirlink").c_str()), 0);
+    ASSERT_EQ(symlink("target/kept", (dir / "filelink").c_str()), 0);
+
+    SetLastError(0);
+    EXPECT_FALSE(DeleteFileW(W("dirlink").c_str()));
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
+    EXPECT_FALSE(RemoveDirectoryW(W("filelink").c_str()));
+    EXPECT_EQ(GetLastError(), kNotADirectory);
+    EXPECT_TRUE(RemoveDirectoryW(W("dirlink").c_str()));
+    EXPECT_FALSE(LinuxEntryExists(dir / "dirlink"));
+    EXPECT_EQ(ReadLinuxFile(dir / "target/kept"), "k");
+}
+
 TEST_F(FilesTest, NewFilesAreReadableByAllAndWritableByTheOwner)
 {
     const mode_t previous = umask(022);
