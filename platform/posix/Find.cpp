@@ -2,15 +2,15 @@
 //
 // The directory is streamed with getdents64 from one open description, in large buffers and in
 // constant memory. Entries that are neither added nor removed during the search are then each
-// given exactly once (POSIX promises it for readdir, and ext4, xfs, btrfs and tmpfs keep their
-// positions stable under removal), so a caller may move entries out while it lists.
+// given exactly once (POSIX promises it for readdir; ext4, xfs, btrfs and tmpfs keep it while
+// every entry is moved out, see bench/listing), so a caller may move entries out while it lists.
 //
 // What an entry reports: its bare name in the Windows view of Names.h, the directory bit (a
 // symbolic link counts by what it points at, and also has the reparse-point bit), and 0x20 for
-// anything else. Sizes and times are left zero: a stat per entry would double the cost of a large
-// listing for fields nobody here reads. "." and ".." are listed first as Windows lists them in a
-// directory other than a root. A name longer than MAX_PATH - 1 UTF-16 units cannot be reported
-// and is passed over (Linux names have at most 255 bytes, which never map to more units).
+// anything else. Sizes and times are left zero: they would cost a stat per entry, for fields
+// nobody here reads. "." and ".." are listed first as Windows lists them in a directory other
+// than a root. A name longer than MAX_PATH - 1 UTF-16 units cannot be reported and is passed
+// over (a Linux name has at most 255 bytes, and no byte maps to more than one unit).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,20 +51,29 @@ struct Search : KernelObject {
 
 bool IsSeparator(WCHAR c) { return c == u'\\' || c == u'/'; }
 
-bool IsDirectoryEntry(const Search& search, const LinuxDirectoryEntry& entry, DWORD& extra)
+// The entry's type as the directory records it; file systems that record none are asked.
+unsigned char TypeOf(const Search& search, const LinuxDirectoryEntry& entry)
 {
-    unsigned char type = entry.type;
+    if (entry.type != DT_UNKNOWN) return entry.type;
     struct stat status;
-    if (type == DT_UNKNOWN) {
-        if (fstatat(search.directory.get(), entry.name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-            return false;
-        if (S_ISDIR(status.st_mode)) return true;
-        if (!S_ISLNK(status.st_mode)) return false;
-        type = DT_LNK;
+    if (fstatat(search.directory.get(), entry.name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return DT_REG;  // gone meanwhile: whatever it was, it is no directory to skip
+    if (S_ISDIR(status.st_mode)) return DT_DIR;
+    return S_ISLNK(status.st_mode) ? DT_LNK : DT_REG;
+}
+
+DWORD AttributesOf(const Search& search, const LinuxDirectoryEntry& entry)
+{
+    switch (TypeOf(search, entry)) {
+    case DT_DIR: return FILE_ATTRIBUTE_DIRECTORY;
+    case DT_LNK: {
+        struct stat target;
+        const bool toDirectory = fstatat(search.directory.get(), entry.name, &target, 0) == 0 &&
+                                 S_ISDIR(target.st_mode);
+        return kReparsePoint | (toDirectory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
     }
-    if (type != DT_LNK) return type == DT_DIR;
-    extra |= kReparsePoint;
-    return fstatat(search.directory.get(), entry.name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+    default: return FILE_ATTRIBUTE_ARCHIVE;
+    }
 }
 
 bool IsDotOrDotDot(const char* name)
@@ -105,9 +114,7 @@ BOOL NextMatch(Search& search, WIN32_FIND_DATAW& data)
         const std::u16string name = WindowsPathOf(entry.name);
         if (name.size() >= MAX_PATH || !MatchesWildcards(search.mask, name)) continue;
 
-        DWORD extra = 0;
-        const bool isDirectory = IsDirectoryEntry(search, entry, extra);
-        Fill(data, name, extra | (isDirectory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE));
+        Fill(data, name, AttributesOf(search, entry));
         return TRUE;
     }
 }

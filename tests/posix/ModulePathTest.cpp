@@ -56,10 +56,10 @@ struct ProbeAnswer {
     std::u16string text;
 };
 
-ProbeAnswer AskProbeAt(const std::string& copy)
+ProbeAnswer AskProbeAt(const std::string& copy, const char* question = "module-path")
 {
     ProbeAnswer answer;
-    const ProcessOutput probe = RunAndCapture({copy, "module-path"});
+    const ProcessOutput probe = RunAndCapture({copy, question});
     std::istringstream lines(probe.out);
     lines >> answer.result >> answer.error;
     std::string unit;
@@ -107,6 +107,19 @@ TEST(ModulePath, AProgramDeeperThanMaxPathGetsATruncatedPathAnd122)
         EXPECT_EQ(answer.error, c.error) << c.length;
         EXPECT_EQ(answer.text, WindowsPathOf(copy).substr(0, MAX_PATH - 1)) << c.length;
     }
+}
+
+// The kernel marks the link of a removed program; the path is still the one it ran from.
+TEST(ModulePath, AProgramWhoseFileWasRemovedStillGetsThePathItRanFrom)
+{
+    ScratchDir dir(DiskRoot());
+    ASSERT_FALSE(dir.Path().empty());
+    const std::string copy = dir / "probe copy";
+    ASSERT_TRUE(WriteLinuxFile(copy, ReadLinuxFile(ProbePath()), 0755));
+    const ProbeAnswer answer = AskProbeAt(copy, "module-path-unlinked");
+    EXPECT_FALSE(LinuxEntryExists(copy));
+    EXPECT_EQ(answer.text, WindowsPathOf(copy));
+    EXPECT_EQ(answer.result, copy.size());
 }
 
 }  // namespace
