@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <stdio.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
 
 #include "LinuxScratch.h"
 
@@ -137,6 +147,75 @@ TEST_F(FileMoveTest, WithinAFileSystemTheEntryIsRenamed)
     ASSERT_EQ(stat((disk / "b").c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino);
     EXPECT_FALSE(LinuxEntryExists(disk / "a"));
+}
+
+// Some file systems (network and user-space ones) refuse a rename that must not replace. No local
+// one here does, so a child process has the kernel refuse renameat2 to it, as they do.
+bool RefuseNonReplacingRename()
+{
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EINVAL & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]),
+                                 filter};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+        return false;
+    return renameat2(AT_FDCWD, "/nonexistent", AT_FDCWD, "/nonexistent2", RENAME_NOREPLACE) != 0 &&
+           errno == EINVAL;
+}
+
+TEST_F(FileMoveTest, WithoutANonReplacingRenameAMoveStillNeverReplaces)
+{
+    ASSERT_TRUE(WriteLinuxFile(disk / "a", "a"));
+    ASSERT_TRUE(WriteLinuxFile(disk / "c", "c"));
+    ASSERT_TRUE(WriteLinuxFile(disk / "d", "d"));
+    ASSERT_EQ(mkdir((disk / "e").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((disk / "g").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((disk / "h").c_str(), 0755), 0);
+    const struct {
+        const char* row;
+        const char* from;
+        const char* to;
+        BOOL moves;
+        DWORD error;
+    } cases[] = {
+        {"file to a free name", "a", "b", TRUE, 0},
+        {"file onto a file", "c", "d", FALSE, ERROR_ALREADY_EXISTS},
+        {"directory to a free name", "e", "f", TRUE, 0},
+        {"directory onto a directory", "g", "h", FALSE, ERROR_ALREADY_EXISTS},
+        {"missing source", "x", "y", FALSE, ERROR_FILE_NOT_FOUND},
+    };
+    const int rows = sizeof cases / sizeof cases[0];
+
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!RefuseNonReplacingRename()) _exit(255);
+        int wrongRows = 0;
+        for (int i = 0; i < rows; ++i) {
+            SetLastError(0);
+            const BOOL moved = Move(disk / cases[i].from, disk / cases[i].to);
+            if (moved != cases[i].moves || (!moved && GetLastError() != cases[i].error))
+                wrongRows |= 1 << i;
+        }
+        _exit(wrongRows);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 255) << "no seccomp filter in this environment";
+    for (int i = 0; i < rows; ++i) EXPECT_EQ(WEXITSTATUS(status) & (1 << i), 0) << cases[i].row;
+
+    EXPECT_EQ(ReadLinuxFile(disk / "b"), "a");
+    EXPECT_FALSE(LinuxEntryExists(disk / "a"));
+    EXPECT_EQ(ReadLinuxFile(disk / "c"), "c");
+    EXPECT_EQ(ReadLinuxFile(disk / "d"), "d");
+    EXPECT_TRUE(LinuxEntryExists(disk / "f"));
+    EXPECT_FALSE(LinuxEntryExists(disk / "e"));
+    EXPECT_TRUE(LinuxEntryExists(disk / "g"));
 }
 
 }  // namespace
