@@ -66,8 +66,7 @@ bool ResolveCodePage(UINT& codePage)
     return codePage == CP_UTF8 || codePage == kWindows1251;
 }
 
-// Collects output, counting it when there is nowhere to put it (the size query) and stopping at
-// the first unit that does not fit.
+// Counts the output and stores what fits; with no buffer (the size query) it only counts.
 template <class Unit>
 class Output {
 public:

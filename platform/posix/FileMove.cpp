@@ -48,7 +48,8 @@ BOOL FailWithMoveErrno(const std::string& from)
     return FailWithPathErrno(from);
 }
 
-bool IsSupportedElsewhere(int errnoValue)
+// copy_file_range refuses some pairs of file systems and some kinds of file.
+bool CannotCopyInKernel(int errnoValue)
 {
     return errnoValue == EINVAL || errnoValue == ENOSYS || errnoValue == EOPNOTSUPP ||
            errnoValue == EXDEV;
@@ -62,7 +63,7 @@ bool CopyContents(int in, int out)
         if (n == 0) return true;
         if (n > 0) continue;
         if (errno == EINTR) continue;
-        if (!IsSupportedElsewhere(errno)) return false;
+        if (!CannotCopyInKernel(errno)) return false;
         break;
     }
     char buffer[65536];
