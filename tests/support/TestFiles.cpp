@@ -2,6 +2,8 @@
 
 namespace {
 
+const DWORD kReparsePoint = 0x400;  // a link: never followed
+
 CString WithoutTrailingBackslash(const CString& path)
 {
     const int length = path.GetLength();
@@ -86,16 +88,28 @@ std::vector<CString> ListNames(const CString& directory)
     return names;
 }
 
+// Removes a directory with everything in it. A link to a directory is removed itself, never
+// followed: its target may be anywhere.
 void RemoveTree(const CString& path)
 {
     CString base = path;
     if (base.GetAt(base.GetLength() - 1) != '\\') base += TEXT("\\");
-    for (const CString& name : ListNames(base)) {
-        const CString child = base + name;
-        if (IsDirectory(child))
-            RemoveTree(child);
-        else
-            DeleteFileW(child);
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(base + TEXT("*"), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const CString name(entry.cFileName);
+            if (name == CString(TEXT(".")) || name == CString(TEXT(".."))) continue;
+            const CString child = base + name;
+            const DWORD attributes = entry.dwFileAttributes;
+            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileW(child);
+            else if (attributes & kReparsePoint)
+                RemoveDirectoryW(child);
+            else
+                RemoveTree(child);
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
     }
     RemoveDirectoryW(WithoutTrailingBackslash(base));
 }
