@@ -1,0 +1,32 @@
+// The desktop's notification area, through the freedesktop system tray protocol: each icon is a
+// small X window of ours that the tray embeds (XEmbed). While any icon is shown one thread of
+// ours owns the X connection and repaints the icons whenever the tray asks, since the program's
+// own thread runs no message loop. X is loaded at run time; without X, a display or a tray on
+// it, adding an icon fails and nothing else happens.
+#pragma once
+
+#include <string>
+
+#include "IconImage.h"
+
+// An icon as the shell knows it: the window that owns it and the owner's number for it.
+struct TrayIconKey {
+    HWND owner = nullptr;
+    UINT id = 0;
+};
+
+// What a call changes of an icon; a field not set keeps its value (none for a new icon).
+struct TrayIconChange {
+    bool setPicture = false;
+    IconImage picture;  // empty: no picture, the tray's background shows
+    bool setTip = false;
+    std::u16string tip;
+};
+
+// Each gives TRUE when the tray has the request, else FALSE with the last error set:
+// ERROR_NOT_SUPPORTED without the X library, ERROR_NOT_READY without a display or a tray,
+// ERROR_ALREADY_EXISTS when adding an icon shown already, ERROR_FILE_NOT_FOUND when changing or
+// removing an icon not shown, ERROR_BROKEN_PIPE once the X server is lost.
+BOOL AddTrayIcon(const TrayIconKey& key, const TrayIconChange& change);
+BOOL ModifyTrayIcon(const TrayIconKey& key, const TrayIconChange& change);
+BOOL DeleteTrayIcon(const TrayIconKey& key);
