@@ -72,7 +72,7 @@ Descriptor OpenRuntimeDirectory()
     const std::string path = RuntimeDirectoryPath();
     const bool made = mkdir(path.c_str(), 0700) == 0;
     if (!made && errno != EEXIST) {
-        FailWithErrno();
+        FailWith(errno == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorOf(errno));
         return Descriptor();
     }
     Descriptor directory(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -1,0 +1,237 @@
+// The whole hand-over with the built updater and the stand-in main program, in installs in
+// temporary directories: the main program starts an update and ends, the updater waits for
+// that, does its file work and starts the new main program, which waits until the updater ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "HandoverTesting.h"
+#include "TestProcess.h"
+#include "handover/HandoverMutexName.h"
+#include "handover/LaunchPath.h"
+
+namespace {
+
+// One line of a stand-in's record: "<tick count> <process id> <event> <details>".
+struct Event {
+    unsigned long process = 0;
+    std::string name;
+    std::string details;
+};
+
+std::vector<Event> EventsOf(const std::string& record)
+{
+    std::vector<Event> events;
+    std::istringstream lines(record);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        unsigned long tick = 0;
+        Event event;
+        fields >> tick >> event.process >> event.name;
+        std::getline(fields, event.details);
+        if (!event.details.empty() && event.details[0] == ' ') event.details.erase(0, 1);
+        events.push_back(event);
+    }
+    return events;
+}
+
+// The events of each instance, by process, in the order the instances started.
+std::vector<std::vector<Event>> InstancesOf(const std::string& record)
+{
+    std::vector<std::vector<Event>> instances;
+    std::map<unsigned long, size_t> indexOf;
+    for (const Event& event : EventsOf(record)) {
+        const auto found = indexOf.find(event.process);
+        if (found == indexOf.end()) {
+            indexOf[event.process] = instances.size();
+            instances.push_back({event});
+        } else {
+            instances[found->second].push_back(event);
+        }
+    }
+    return instances;
+}
+
+std::vector<std::string> NamesOf(const std::vector<Event>& events)
+{
+    std::vector<std::string> names;
+    for (const Event& event : events) names.push_back(event.name);
+    return names;
+}
+
+const Event* Find(const std::vector<Event>& events, const char* name)
+{
+    for (const Event& event : events)
+        if (event.name == name) return &event;
+    return nullptr;
+}
+
+bool Lists(const Event* end, const char* fileName)
+{
+    if (!end) return false;
+    const std::string files = "," + end->details.substr(end->details.find('=') + 1) + ",";
+    return files.find(std::string(",") + fileName + ",") != std::string::npos;
+}
+
+// An install: the old main program (a stand-in) in it; in its update directory the updater, a
+// new main program (a stand-in again) and a new data file.
+class Install {
+public:
+    explicit Install(LPCWSTR directoryName, bool withNewMainProgram = true)
+        : m_install(m_root / directoryName + TEXT("\\")), m_update(m_install + TEXT("update\\"))
+    {
+        const CString norbe = NorbeExecutable();
+        m_updater = m_update + norbe.Mid(norbe.ReverseFind(TEXT('\\')) + 1);
+        EXPECT_TRUE(MakeDirectory(m_install) && MakeDirectory(m_update));
+        EXPECT_TRUE(CopyProgram(StandInExecutable(), MainProgram()));
+        EXPECT_TRUE(CopyProgram(norbe, m_updater));
+        if (withNewMainProgram) EXPECT_TRUE(CopyProgram(StandInExecutable(), m_update + TEXT("Telmaro.exe")));
+        EXPECT_TRUE(WriteBytes(m_update + TEXT("new.dat"), "new"));
+    }
+
+    CString MainProgram() const { return m_install + TEXT("Telmaro.exe"); }
+    const CString& Updater() const { return m_updater; }
+    CString Installed(LPCWSTR name) const { return m_install + name; }
+    std::string Record() const { return ReadBytes(m_install + TEXT("standin.log")); }
+    bool FileWorkDone() const { return Exists(Installed(TEXT("new.dat"))); }
+
+    // The record once count instances have ended; what there is after the time-out otherwise.
+    std::vector<std::vector<Event>> WaitForEndsOf(size_t count) const
+    {
+        const DWORD start = GetTickCount();
+        for (;;) {
+            const std::vector<std::vector<Event>> instances = InstancesOf(Record());
+            const size_t ended = std::count_if(instances.begin(), instances.end(),
+                                               [](const std::vector<Event>& events) {
+                                                   return Find(events, "end") != nullptr;
+                                               });
+            if (ended >= count || GetTickCount() - start > 60000) return instances;
+            Sleep(10);
+        }
+    }
+
+private:
+    TempDir m_root;
+    CString m_install;
+    CString m_update;
+    CString m_updater;
+};
+
+class HandoverExchangeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const CKernelHandle probe(CreateMutexW(nullptr, FALSE, kHandoverMutexName));
+        ASSERT_EQ(GetLastError(), 0u) << "another run is handing over";
+    }
+};
+
+// The step table of the hand-over, in an install with a blank in its path and in one without.
+TEST_F(HandoverExchangeTest, TheMainProgramAndTheUpdaterTakeTurns)
+{
+    for (LPCWSTR directoryName : {TEXT("install"), TEXT("in stall")}) {
+        SCOPED_TRACE(Narrow(directoryName));
+        const Install install(directoryName);
+        CStartedProgram starter(install.MainProgram(), TEXT("--update --linger=300"));
+        ASSERT_TRUE(starter.WaitForEnd(60000));
+        EXPECT_EQ(starter.ExitCode(), 0u);
+
+        const std::vector<std::vector<Event>> instances = install.WaitForEndsOf(2);
+        ASSERT_EQ(instances.size(), 2u) << install.Record();
+        const std::vector<Event>& first = instances[0];
+        const std::vector<Event>& relaunched = instances[1];
+        EXPECT_EQ(NamesOf(first), (std::vector<std::string>{"start", "update-started", "end"}));
+        // Up to the starter's end the updater has done nothing.
+        EXPECT_FALSE(Lists(Find(first, "end"), "new.dat")) << install.Record();
+        EXPECT_FALSE(Lists(Find(first, "end"), "update_telmaro.log")) << install.Record();
+
+        EXPECT_EQ(NamesOf(relaunched), (std::vector<std::string>{"start", "wait-ended", "end"}));
+        EXPECT_EQ(relaunched[0].details, Narrow(LaunchPathOf(install.MainProgram()) + TEXT(" --Restart")));
+        EXPECT_TRUE(Lists(Find(relaunched, "end"), "new.dat")) << install.Record();
+        EXPECT_TRUE(Lists(Find(relaunched, "end"), "update_telmaro.log")) << install.Record();
+        EXPECT_EQ(ReadBytes(install.Installed(TEXT("new.dat"))), "new");
+    }
+}
+
+TEST_F(HandoverExchangeTest, AKilledStarterLetsTheUpdaterGoOn)
+{
+    const Install install(TEXT("install"));
+    CStartedProgram starter(install.MainProgram(), TEXT("--update --linger=600000"));
+    const DWORD start = GetTickCount();
+    while (install.Record().find("update-started") == std::string::npos &&
+           GetTickCount() - start < 30000)
+        Sleep(5);
+    Sleep(100);
+    EXPECT_FALSE(install.FileWorkDone());
+    starter.Kill();
+
+    const std::vector<std::vector<Event>> instances = install.WaitForEndsOf(1);
+    ASSERT_EQ(instances.size(), 2u) << install.Record();
+    EXPECT_EQ(NamesOf(instances[1]), (std::vector<std::string>{"start", "wait-ended", "end"}));
+    EXPECT_TRUE(install.FileWorkDone());
+}
+
+TEST_F(HandoverExchangeTest, WithNobodyHoldingTheMutexTheRestartedUpdaterGoesOnAtOnce)
+{
+    const Install install(TEXT("install"));
+    const ProgramResult run = RunProgram(install.Updater(), Quoted(install.Updater()) + TEXT(" --Restart"));
+    ASSERT_TRUE(run.finished);
+    EXPECT_TRUE(install.FileWorkDone());
+    const std::vector<std::vector<Event>> instances = install.WaitForEndsOf(1);
+    ASSERT_EQ(instances.size(), 1u) << install.Record();
+    EXPECT_EQ(NamesOf(instances[0]), (std::vector<std::string>{"start", "wait-ended", "end"}));
+}
+
+TEST_F(HandoverExchangeTest, WithBothSwitchesTheUpdaterNeitherWaitsNorStartsAnything)
+{
+    const Install install(TEXT("install"));
+    const CKernelHandle owned(CreateMutexW(nullptr, TRUE, kHandoverMutexName));
+    const ProgramResult run =
+        RunProgram(install.Updater(), Quoted(install.Updater()) + TEXT(" --Restart --TestMe"), 30000);
+    EXPECT_TRUE(run.finished);
+    EXPECT_FALSE(install.FileWorkDone());
+    EXPECT_FALSE(Exists(install.Installed(TEXT("standin.log"))));
+}
+
+TEST_F(HandoverExchangeTest, WhileAnotherProcessHasTheMutexOpenNothingIsRelaunched)
+{
+    const Install install(TEXT("install"));
+    CHelperHolding opener(TEXT("open"), kHandoverMutexName);
+    ASSERT_EQ(opener.WaitForReady(), "0");
+    const ProgramResult run = RunProgram(install.Updater(), Quoted(install.Updater()));
+    ASSERT_TRUE(run.finished);
+    EXPECT_TRUE(install.FileWorkDone());
+    EXPECT_FALSE(Exists(install.Installed(TEXT("standin.log"))));
+}
+
+TEST_F(HandoverExchangeTest, WhileAnotherProcessOwnsTheMutexTheUpdaterWaitsThenRelaunchesNothing)
+{
+    const Install install(TEXT("install"));
+    CHelperHolding owner(TEXT("create-owned"), kHandoverMutexName);
+    ASSERT_EQ(owner.WaitForReady(), "0");
+    CStartedProgram updater(install.Updater(), TEXT(""));
+    const DWORD start = GetTickCount();
+    while (!install.FileWorkDone() && GetTickCount() - start < 30000) Sleep(5);
+    EXPECT_FALSE(updater.WaitForEnd(300));  // waits at the relaunch
+    EXPECT_TRUE(owner.Stop());
+    EXPECT_TRUE(updater.WaitForEnd());
+    EXPECT_FALSE(Exists(install.Installed(TEXT("standin.log"))));
+}
+
+// Without a new main program the start fails: nothing about it is logged.
+TEST_F(HandoverExchangeTest, AFailedStartIsNotLogged)
+{
+    const Install install(TEXT("install"), false);
+    const ProgramResult run = RunProgram(install.Updater(), Quoted(install.Updater()));
+    ASSERT_TRUE(run.finished);
+    const std::string log = ReadBytes(install.Installed(TEXT("update_telmaro.log")));
+    // The deletion of the old main program and the move of the data file, nothing else.
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    EXPECT_FALSE(Exists(install.MainProgram()));
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// A program for the hand-over tests: it does what one command on its command line says with the
+// system services under test, and writes what it saw to a file (written whole, then renamed into
+// place, so that a file that exists is complete).
+//
+//   create-owned NAME READY STOP  creates the mutex with initial ownership; READY: the creation's
+//                                 last error; then runs until the file STOP exists and ends
+//                                 without a release
+//   own NAME READY STOP           opens it and waits for ownership; READY: the wait's result;
+//                                 then as above
+//   open NAME READY STOP          opens it without ownership; READY: the creation's last error;
+//                                 then as above
+//   wait NAME DONE                opens it, waits for ownership and gives it back; DONE: the wait's
+//                                 result
+//   own-start-end NAME DONE       owns it, starts this program with "wait NAME DONE" and ends
+//                                 without a release
+//   echo OUT                      OUT: the command line
+//   exit CODE                     ends with that exit code
+//   sleep MILLISECONDS            ends after that time
+#include <string>
+#include <vector>
+
+#include "AfxString.h"
+#include "AfxWinApp.h"
+#include "ScopedHandle.h"
+
+namespace {
+
+// Blank-separated words; double quotes group (the tests quote paths, nothing else).
+std::vector<CString> WordsOf(LPCWSTR commandLine)
+{
+    std::vector<CString> words;
+    CString word;
+    bool quoted = false, inWord = false;
+    for (LPCWSTR c = commandLine; *c; ++c) {
+        if (*c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if ((*c == ' ' || *c == '\t') && !quoted) {
+            if (inWord) words.push_back(word);
+            word.Empty();
+            inWord = false;
+        } else {
+            word += *c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+DWORD NumberOf(const CString& text)
+{
+    DWORD value = 0;
+    for (int i = 0; i < text.GetLength(); ++i) value = value * 10 + (text.GetAt(i) - '0');
+    return value;
+}
+
+void WriteFileWhole(const CString& path, const CString& text)
+{
+    std::string bytes;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const WCHAR c = text.GetAt(i);
+        bytes += c < 0x80 ? static_cast<char>(c) : '?';
+    }
+    const CString partial = path + TEXT(".partial");
+    {
+        const CKernelHandle file(CreateFileW(partial, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    }
+    MoveFileW(partial, path);
+}
+
+void WriteNumber(const CString& path, DWORD value)
+{
+    CString text;
+    text.Format(TEXT("%u"), static_cast<unsigned>(value));
+    WriteFileWhole(path, text);
+}
+
+void RunUntilFileExists(const CString& path)
+{
+    while (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) Sleep(2);
+}
+
+CString OwnPath()
+{
+    WCHAR path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return path;
+}
+
+int RunCommand(const std::vector<CString>& words)
+{
+    const CString& command = words[1];
+    const auto word = [&words](size_t i) { return i < words.size() ? words[i] : CString(); };
+    if (command == TEXT("create-owned") || command == TEXT("open")) {
+        // Never closed: the mutex goes with the process, as an owner's does when it dies.
+        HANDLE mutex = CreateMutexW(nullptr, command == TEXT("create-owned"), word(2));
+        WriteNumber(word(3), GetLastError());
+        RunUntilFileExists(word(4));
+        return mutex ? 0 : 1;
+    }
+    if (command == TEXT("own")) {
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, word(2));
+        WriteNumber(word(3), WaitForSingleObject(mutex, INFINITE));
+        RunUntilFileExists(word(4));
+        return 0;
+    }
+    if (command == TEXT("wait")) {
+        const CKernelHandle mutex(CreateMutexW(nullptr, FALSE, word(2)));
+        const DWORD result = WaitForSingleObject(mutex, INFINITE);
+        ReleaseMutex(mutex);
+        WriteNumber(word(3), result);
+        return 0;
+    }
+    if (command == TEXT("own-start-end")) {
+        HANDLE mutex = CreateMutexW(nullptr, TRUE, word(2));
+        CString commandLine = TEXT("\"") + OwnPath() + TEXT("\" wait ") + word(2) + TEXT(" \"") +
+                              word(3) + TEXT("\"");
+        std::vector<WCHAR> buffer(commandLine.GetString(),
+                                  commandLine.GetString() + commandLine.GetLength() + 1);
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started = {};
+        const BOOL ok = CreateProcessW(OwnPath(), buffer.data(), nullptr, nullptr, FALSE, 0,
+                                       nullptr, nullptr, &startup, &started);
+        return ok && mutex ? 0 : 1;
+    }
+    if (command == TEXT("echo")) {
+        WriteFileWhole(word(2), GetCommandLineW());
+        return 0;
+    }
+    if (command == TEXT("exit")) return static_cast<int>(NumberOf(word(2)));
+    if (command == TEXT("sleep")) {
+        Sleep(NumberOf(word(2)));
+        return 0;
+    }
+    return 100;
+}
+
+class CHelperApp : public CWinApp {
+public:
+    CHelperApp() : CWinApp(nullptr) {}
+    BOOL InitInstance() override
+    {
+        const std::vector<CString> words = WordsOf(GetCommandLineW());
+        m_exitCode = words.size() > 1 ? RunCommand(words) : 100;
+        return FALSE;
+    }
+    int ExitInstance() override
+    {
+        CWinApp::ExitInstance();
+        return m_exitCode;
+    }
+
+private:
+    int m_exitCode = 0;
+};
+
+CHelperApp theApp;
+
+}  // namespace

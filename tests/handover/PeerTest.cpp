@@ -1,0 +1,90 @@
+// The main program's side of the hand-over, with the stand-in main program built on it.
+#include <gtest/gtest.h>
+
+#include "HandoverTesting.h"
+#include "handover/HandoverMutexName.h"
+#include "TestProcess.h"
+#include "handover/LaunchPath.h"
+
+namespace {
+
+class PeerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CopyProgram(StandInExecutable(), m_install / TEXT("Telmaro.exe")));
+    }
+    std::string Record() const { return ReadBytes(m_install / TEXT("standin.log")); }
+
+    TempDir m_install;
+};
+
+// Started by the updater, the main program goes on only once the updater lets the mutex go.
+TEST_F(PeerTest, TheRestartedStandInWaitsUntilTheUpdaterLetsGo)
+{
+    const CKernelHandle updaterHold(CreateMutexW(nullptr, TRUE, kHandoverMutexName));
+    ASSERT_EQ(GetLastError(), 0u) << "another run is handing over";
+    CStartedProgram standIn(m_install / TEXT("Telmaro.exe"), TEXT("--Restart"));
+    ASSERT_TRUE(standIn.Started()) << standIn.StartError();
+    const DWORD start = GetTickCount();
+    while (Record().find(" start ") == std::string::npos && GetTickCount() - start < 30000)
+        Sleep(5);
+    Sleep(200);
+    EXPECT_EQ(Record().find("wait-ended"), std::string::npos) << Record();
+
+    ReleaseMutex(updaterHold);
+    ASSERT_TRUE(standIn.WaitForEnd());
+    EXPECT_NE(Record().find("wait-ended waited=1"), std::string::npos) << Record();
+}
+
+TEST_F(PeerTest, WithoutAnUpdaterHoldingTheMutexTheStandInGoesOnAtOnce)
+{
+    CStartedProgram standIn(m_install / TEXT("Telmaro.exe"), TEXT("--Restart"));
+    ASSERT_TRUE(standIn.WaitForEnd());
+    EXPECT_NE(Record().find("wait-ended waited=0"), std::string::npos) << Record();
+}
+
+// Here the updater is another stand-in: it records its command line and its wait.
+TEST_F(PeerTest, HandingOverStartsTheUpdaterWithRestartAndOwnsTheMutexUntilTheEnd)
+{
+    const CString norbe = NorbeExecutable();
+    const CString updater =
+        m_install / TEXT("update\\") + norbe.Mid(norbe.ReverseFind(TEXT('\\')) + 1);
+    ASSERT_TRUE(MakeDirectory(m_install / TEXT("update")));
+    ASSERT_TRUE(CopyProgram(StandInExecutable(), updater));
+
+    CStartedProgram mainProgram(m_install / TEXT("Telmaro.exe"), TEXT("--update --linger=500"));
+    ASSERT_TRUE(mainProgram.Started()) << mainProgram.StartError();
+    const DWORD start = GetTickCount();
+    while (Record().find("update-started") == std::string::npos && GetTickCount() - start < 30000)
+        Sleep(5);
+    {
+        const CKernelHandle probe(CreateMutexW(nullptr, FALSE, kHandoverMutexName));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+        EXPECT_EQ(WaitForSingleObject(probe, 0), WAIT_TIMEOUT) << Record();
+    }
+    ASSERT_TRUE(mainProgram.WaitForEnd());
+    EXPECT_EQ(mainProgram.ExitCode(), 0u);
+
+    const DWORD waitStart = GetTickCount();
+    while (ReadBytes(m_install / TEXT("update\\standin.log")).find(" end ") == std::string::npos &&
+           GetTickCount() - waitStart < 30000)
+        Sleep(5);
+    const std::string record = ReadBytes(m_install / TEXT("update\\standin.log"));
+    EXPECT_NE(record.find(" start " + Narrow(LaunchPathOf(updater)) + " --Restart\n"),
+              std::string::npos)
+        << record;
+    EXPECT_NE(record.find("wait-ended waited=1"), std::string::npos) << record;
+}
+
+TEST_F(PeerTest, AFailedHandOverEndsTheMainProgramsHoldToo)
+{
+    CStartedProgram mainProgram(m_install / TEXT("Telmaro.exe"), TEXT("--update --linger=0"));
+    ASSERT_TRUE(mainProgram.WaitForEnd());
+    EXPECT_EQ(mainProgram.ExitCode(), 1u);
+    EXPECT_NE(Record().find("update-failed error=3"), std::string::npos) << Record();
+    const CKernelHandle probe(CreateMutexW(nullptr, FALSE, kHandoverMutexName));
+    EXPECT_EQ(GetLastError(), 0u);
+}
+
+}  // namespace
