@@ -76,8 +76,10 @@ CString NamesIn(const CString& directory)
 void Record(LPCWSTR event, const CString& details = CString())
 {
     CString line;
-    line.Format(TEXT("%u %u %s %s\n"), static_cast<unsigned>(GetTickCount()),
-                static_cast<unsigned>(GetCurrentProcessId()), event, details.GetString());
+    line.Format(TEXT("%u %u %s"), static_cast<unsigned>(GetTickCount()),
+                static_cast<unsigned>(GetCurrentProcessId()), event);
+    if (!details.IsEmpty()) line += TEXT(" ") + details;
+    line += TEXT("\n");
     const int size = WideCharToMultiByte(CP_UTF8, 0, line, -1, nullptr, 0, nullptr, nullptr);
     if (size <= 1) return;
     std::string bytes(static_cast<size_t>(size), '\0');

@@ -89,7 +89,9 @@ public:
         EXPECT_TRUE(MakeDirectory(m_install) && MakeDirectory(m_update));
         EXPECT_TRUE(CopyProgram(StandInExecutable(), MainProgram()));
         EXPECT_TRUE(CopyProgram(norbe, m_updater));
-        if (withNewMainProgram) EXPECT_TRUE(CopyProgram(StandInExecutable(), m_update + TEXT("Telmaro.exe")));
+        if (withNewMainProgram) {
+            EXPECT_TRUE(CopyProgram(StandInExecutable(), m_update + TEXT("Telmaro.exe")));
+        }
         EXPECT_TRUE(WriteBytes(m_update + TEXT("new.dat"), "new"));
     }
 
