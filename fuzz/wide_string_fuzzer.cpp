@@ -14,6 +14,8 @@ namespace {
 
 using Model = std::u16string;
 
+constexpr size_t kLongest = 4096;  // units; longer texts find nothing new
+
 bool Same(const CString& string, const Model& model)
 {
     return string.GetLength() == static_cast<int>(model.size()) &&
@@ -120,6 +122,7 @@ void Change(FuzzInput& input, CString& string, Model& model)
         break;
     }
     default:
+        if (model.size() > kLongest) break;  // doubling, kept from growing without bound
         string += string;
         model += model;
         break;

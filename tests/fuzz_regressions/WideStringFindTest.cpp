@@ -27,4 +27,14 @@ TEST(WideStringFind, StartFarPastTheEndFindsNothing)
     }
 }
 
+// An empty string holds the empty text at its start and nowhere else; it has no characters to
+// compare, so the search must not compare any.
+TEST(WideStringFind, EmptyTextInAnEmptyString)
+{
+    const CString empty;
+    EXPECT_EQ(empty.Find(TEXT("")), 0);
+    EXPECT_EQ(empty.Find(TEXT(""), 1), -1);
+    EXPECT_EQ(empty.Find(TEXT("a")), -1);
+}
+
 }  // namespace
