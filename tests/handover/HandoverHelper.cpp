@@ -11,11 +11,14 @@
 //                                 then as above
 //   wait NAME DONE                opens it, waits for ownership and gives it back; DONE: the wait's
 //                                 result
-//   own-start-end NAME DONE       owns it, starts this program with "wait NAME DONE" and ends
-//                                 without a release
+//   own-start NAME READY STOP     creates it owned and starts this program with
+//                                 "wait NAME READY.done"; READY: the start's result; then as
+//                                 above
 //   echo OUT                      OUT: the command line
 //   exit CODE                     ends with that exit code
 //   sleep MILLISECONDS            ends after that time
+//
+// No wait lasts longer than a minute, so that a broken test cannot leave a helper behind.
 #include <string>
 #include <vector>
 
@@ -79,9 +82,16 @@ void WriteNumber(const CString& path, DWORD value)
     WriteFileWhole(path, text);
 }
 
+// No wait of the helper outlasts a broken test by long: a helper left waiting would keep the
+// test's output open, and with it the test run.
+const DWORD kLongestWait = 60000;
+
 void RunUntilFileExists(const CString& path)
 {
-    while (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) Sleep(2);
+    const DWORD start = GetTickCount();
+    while (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES &&
+           GetTickCount() - start < kLongestWait)
+        Sleep(2);
 }
 
 CString OwnPath()
@@ -104,21 +114,21 @@ int RunCommand(const std::vector<CString>& words)
     }
     if (command == TEXT("own")) {
         HANDLE mutex = CreateMutexW(nullptr, FALSE, word(2));
-        WriteNumber(word(3), WaitForSingleObject(mutex, INFINITE));
+        WriteNumber(word(3), WaitForSingleObject(mutex, kLongestWait));
         RunUntilFileExists(word(4));
         return 0;
     }
     if (command == TEXT("wait")) {
         const CKernelHandle mutex(CreateMutexW(nullptr, FALSE, word(2)));
-        const DWORD result = WaitForSingleObject(mutex, INFINITE);
+        const DWORD result = WaitForSingleObject(mutex, kLongestWait);
         ReleaseMutex(mutex);
         WriteNumber(word(3), result);
         return 0;
     }
-    if (command == TEXT("own-start-end")) {
+    if (command == TEXT("own-start")) {
         HANDLE mutex = CreateMutexW(nullptr, TRUE, word(2));
-        CString commandLine = TEXT("\"") + OwnPath() + TEXT("\" wait ") + word(2) + TEXT(" \"") +
-                              word(3) + TEXT("\"");
+        const CString commandLine = TEXT("\"") + OwnPath() + TEXT("\" wait ") + word(2) +
+                                    TEXT(" \"") + word(3) + TEXT(".done\"");
         std::vector<WCHAR> buffer(commandLine.GetString(),
                                   commandLine.GetString() + commandLine.GetLength() + 1);
         STARTUPINFOW startup = {};
@@ -126,7 +136,9 @@ int RunCommand(const std::vector<CString>& words)
         PROCESS_INFORMATION started = {};
         const BOOL ok = CreateProcessW(OwnPath(), buffer.data(), nullptr, nullptr, FALSE, 0,
                                        nullptr, nullptr, &startup, &started);
-        return ok && mutex ? 0 : 1;
+        WriteNumber(word(3), ok ? 0 : GetLastError());
+        RunUntilFileExists(word(4));
+        return mutex ? 0 : 1;
     }
     if (command == TEXT("echo")) {
         WriteFileWhole(word(2), GetCommandLineW());

@@ -42,15 +42,16 @@ private:
     DWORD m_processId = 0;
 };
 
-// The helper in one of its holding commands ("create-owned", "own", "open") on a mutex, which
-// holds until Stop() or Kill().
+// The helper in one of its holding commands ("create-owned", "own", "open", "own-start") on a
+// mutex, which holds until Stop() or Kill().
 class CHelperHolding {
 public:
     CHelperHolding(LPCWSTR command, const CString& mutexName);
     // What the helper wrote once it held (a last-error code or a wait result); empty if it did
     // not within the time.
     std::string WaitForReady(DWORD timeoutMilliseconds = 30000) const;
-    bool IsReady() const { return Exists(m_files / TEXT("ready")); }
+    bool IsReady() const { return Exists(ReadyPath()); }
+    CString ReadyPath() const { return m_files / TEXT("ready"); }
     // Lets it end without a release; whether it ended.
     bool Stop();
     void Kill() { m_program.Kill(); }

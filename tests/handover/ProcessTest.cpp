@@ -118,16 +118,15 @@ TEST_F(ProcessTest, AProgramIsActiveUntilItEndsAndThenGivesItsExitCode)
     EXPECT_EQ(code, 7u);
 }
 
-// The owner starts a program that waits for the owner's mutex, then ends without a release.
-// Had the program inherited the owner's hold on the mutex, it would wait for itself for ever.
+// The owner starts a program that waits for the owner's mutex, then dies. Had the program
+// inherited the owner's hold on the mutex, it would wait for itself for ever.
 TEST_F(ProcessTest, AStartedProgramDoesNotInheritItsStartersHoldOnAMutex)
 {
-    const CString done = m_dir / TEXT("done");
-    const Start owner(HelperExecutable(), Quoted(HelperExecutable()) + TEXT(" own-start-end ") +
-                                              UniqueMutexName() + TEXT(" ") + Quoted(done));
-    ASSERT_TRUE(owner.ok) << owner.error;
-    const std::string result = WaitForFile(done);
-    // Released by the owner's end: abandoned, as Windows reports it, or plainly acquired.
+    CHelperHolding owner(TEXT("own-start"), UniqueMutexName());
+    ASSERT_EQ(owner.WaitForReady(), "0");
+    owner.Kill();
+    const std::string result = WaitForFile(owner.ReadyPath() + TEXT(".done"));
+    // Abandoned, as Windows reports a dead owner's mutex, or plainly acquired.
     EXPECT_TRUE(result == "0" || result == "128") << "the waiter's wait: " << result;
 }
 
