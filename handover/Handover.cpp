@@ -1,7 +1,5 @@
 #include "handover/Handover.h"
 
-#include <vector>
-
 #include "ScopedHandle.h"
 #include "handover/HandoverMutexName.h"
 #include "handover/RelaunchCommand.h"
@@ -54,14 +52,12 @@ BOOL StartMainProgram()
     if (image.IsEmpty()) return FALSE;
     // The image goes unquoted (a quoted image name is refused), so the platform runs exactly
     // this file and searches for nothing; the quotes belong to the command line alone.
-    const CString commandLineText = RelaunchCommandLine(image);
     // The start may write to its command line.
-    std::vector<WCHAR> commandLine(commandLineText.GetString(),
-                                   commandLineText.GetString() + commandLineText.GetLength() + 1);
+    CString commandLine = RelaunchCommandLine(image);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started = {};
-    if (!CreateProcessW(image, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    if (!CreateProcessW(image, commandLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &started))
         return FALSE;
     // The updater does not wait for the main program and has no use for its handles.

@@ -2,12 +2,23 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "AfxResource.h"
 
 namespace {
+
 const WCHAR kEmpty[1] = {0};
+
+// Whether text lies in a string's block: such a text moves or is overwritten when the string
+// changes, so it has to be copied first.
+bool PointsInto(LPCWSTR text, const WCHAR* data, int capacity)
+{
+    const std::less<const WCHAR*> before;
+    return data && text && !before(text, data) && before(text, data + capacity);
 }
+
+}  // namespace
 
 int WideLength(LPCWSTR text)
 {
@@ -52,8 +63,11 @@ CString& CString::operator=(CString&& other) noexcept
 
 CString& CString::operator=(LPCWSTR text)
 {
-    // The text may point into this string: copy it first.
-    CString copy(text);
+    if (!PointsInto(text, m_data, m_capacity)) {
+        Assign(text, WideLength(text));
+        return *this;
+    }
+    CString copy(text);  // a text inside this string would be overwritten while it is copied
     return *this = static_cast<CString&&>(copy);
 }
 
@@ -70,7 +84,11 @@ CString& CString::operator+=(const CString& other)
 
 CString& CString::operator+=(LPCWSTR text)
 {
-    CString copy(text);
+    if (!PointsInto(text, m_data, m_capacity)) {
+        Append(text, WideLength(text));
+        return *this;
+    }
+    CString copy(text);  // growing may move the text
     Append(copy.m_data, copy.m_length);
     return *this;
 }
@@ -115,6 +133,22 @@ void CString::Append(LPCWSTR text, int length)
     if (length <= 0 || !Reserve(m_length + length)) return;
     std::memcpy(m_data + m_length, text, sizeof(WCHAR) * static_cast<size_t>(length));
     m_length += length;
+    m_data[m_length] = 0;
+}
+
+LPWSTR CString::GetBuffer(int minLength)
+{
+    const int length = minLength > m_length ? minLength : m_length;
+    if (!Reserve(length)) return nullptr;
+    for (int i = m_length; i <= length; ++i) m_data[i] = 0;
+    return m_data;
+}
+
+void CString::ReleaseBuffer(int newLength)
+{
+    if (!m_data) return;
+    if (newLength < 0 || newLength >= m_capacity) newLength = WideLength(m_data);
+    m_length = newLength;
     m_data[m_length] = 0;
 }
 
@@ -169,6 +203,61 @@ int CString::Compare(LPCWSTR text) const
 
 namespace {
 
+// The formatter's output as it grows: on the stack for any line of ordinary length, so that a
+// format costs one allocation, that of its result. Growth that fails leaves it failed.
+class FormatBuffer {
+public:
+    FormatBuffer() = default;
+    ~FormatBuffer()
+    {
+        if (m_data != m_room) std::free(m_data);
+    }
+    FormatBuffer(const FormatBuffer&) = delete;
+    FormatBuffer& operator=(const FormatBuffer&) = delete;
+
+    void Put(LPCWSTR text, int length)
+    {
+        if (length <= 0 || !MakeRoom(length)) return;
+        std::memcpy(m_data + m_length, text, sizeof(WCHAR) * static_cast<size_t>(length));
+        m_length += length;
+    }
+    void Repeat(WCHAR ch, int count)
+    {
+        if (count <= 0 || !MakeRoom(count)) return;
+        for (int i = 0; i < count; ++i) m_data[m_length++] = ch;
+    }
+
+    bool Failed() const { return m_failed; }
+    LPCWSTR Data() const { return m_data; }
+    int Length() const { return m_length; }
+
+private:
+    bool MakeRoom(int more)
+    {
+        if (m_failed) return false;
+        if (m_length + more <= m_capacity) return true;
+        int capacity = m_capacity * 2;
+        while (capacity < m_length + more) capacity *= 2;
+        const size_t bytes = sizeof(WCHAR) * static_cast<size_t>(capacity);
+        WCHAR* grown = static_cast<WCHAR*>(std::malloc(bytes));
+        if (!grown) {
+            m_failed = true;
+            return false;
+        }
+        std::memcpy(grown, m_data, sizeof(WCHAR) * static_cast<size_t>(m_length));
+        if (m_data != m_room) std::free(m_data);
+        m_data = grown;
+        m_capacity = capacity;
+        return true;
+    }
+
+    WCHAR m_room[256];
+    WCHAR* m_data = m_room;
+    int m_length = 0;
+    int m_capacity = sizeof m_room / sizeof *m_room;
+    bool m_failed = false;
+};
+
 // One conversion of the formatter: flags, width, precision and the converted digits or text.
 struct Conversion {
     bool leftAlign = false;
@@ -177,26 +266,24 @@ struct Conversion {
     int precision = -1;
 };
 
-void AppendPadded(CString& out, const Conversion& spec, LPCWSTR sign, LPCWSTR body, int bodyLength,
-                  int minDigits)
+void AppendPadded(FormatBuffer& out, const Conversion& spec, LPCWSTR sign, LPCWSTR body,
+                  int bodyLength, int minDigits)
 {
     const int signLength = WideLength(sign);
     const int zeros = minDigits > bodyLength ? minDigits - bodyLength : 0;
-    int total = signLength + zeros + bodyLength;
-    int padding = spec.width > total ? spec.width - total : 0;
+    const int total = signLength + zeros + bodyLength;
+    const int padding = spec.width > total ? spec.width - total : 0;
     const bool padWithZeros = spec.zeroPad && !spec.leftAlign && spec.precision < 0;
-    if (!spec.leftAlign && !padWithZeros)
-        for (; padding > 0; --padding) out += WCHAR(' ');
-    out += sign;
-    if (padWithZeros)
-        for (; padding > 0; --padding) out += WCHAR('0');
-    for (int i = 0; i < zeros; ++i) out += WCHAR('0');
-    out += CString(body, bodyLength);
-    for (; padding > 0; --padding) out += WCHAR(' ');
+    if (!spec.leftAlign && !padWithZeros) out.Repeat(' ', padding);
+    out.Put(sign, signLength);
+    if (padWithZeros) out.Repeat('0', padding);
+    out.Repeat('0', zeros);
+    out.Put(body, bodyLength);
+    if (spec.leftAlign) out.Repeat(' ', padding);
 }
 
-void AppendNumber(CString& out, const Conversion& spec, unsigned long long magnitude, bool negative,
-                  unsigned base, bool upper)
+void AppendNumber(FormatBuffer& out, const Conversion& spec, unsigned long long magnitude,
+                  bool negative, unsigned base, bool upper)
 {
     WCHAR digits[24];
     int count = 0;
@@ -225,10 +312,12 @@ void CString::Format(LPCWSTR format, ...)
 
 void CString::FormatV(LPCWSTR format, va_list args)
 {
-    CString out;
+    FormatBuffer out;
     for (LPCWSTR p = format ? format : kEmpty; *p; ++p) {
         if (*p != '%') {
-            out += *p;
+            LPCWSTR literal = p;
+            while (p[1] && p[1] != '%') ++p;
+            out.Put(literal, static_cast<int>(p - literal) + 1);
             continue;
         }
         Conversion spec;
@@ -260,12 +349,16 @@ void CString::FormatV(LPCWSTR format, va_list args)
             AppendPadded(out, spec, kEmpty, text ? text : kEmpty, length, 0);
             break;
         }
-        case '%': out += WCHAR('%'); break;
+        case '%': out.Put(p, 1); break;
         case 0: --p; break;  // a lone '%' at the end
-        default: out += *p; break;
+        default: out.Put(p, 1); break;
         }
     }
-    *this = static_cast<CString&&>(out);
+    // The arguments may point into this string: only now is it overwritten.
+    if (out.Failed())
+        Empty();
+    else
+        Assign(out.Data(), out.Length());
 }
 
 BOOL CString::LoadString(UINT id)

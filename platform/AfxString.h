@@ -30,6 +30,11 @@ public:
     LPCWSTR GetString() const;
     operator LPCWSTR() const { return GetString(); }  // NOLINT: the platform's text type
     WCHAR GetAt(int index) const { return m_data[index]; }
+    // A writable, NUL-terminated buffer of at least minLength characters, for a call that may
+    // write into its text; ReleaseBuffer takes the new length (-1: up to the first NUL). Null
+    // when memory is short.
+    LPWSTR GetBuffer(int minLength = 0);
+    void ReleaseBuffer(int newLength = -1);
 
     // First index of ch or of sub at or after start; -1 when absent. Case-sensitive.
     int Find(WCHAR ch, int start = 0) const;
