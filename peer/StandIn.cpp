@@ -68,7 +68,10 @@ CString NamesIn(const CString& directory)
     std::sort(names.begin(), names.end(),
               [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
     CString joined;
-    for (const CString& name : names) joined += (joined.IsEmpty() ? CString() : CString(TEXT(","))) + name;
+    for (const CString& name : names) {
+        if (!joined.IsEmpty()) joined += TEXT(",");
+        joined += name;
+    }
     return joined;
 }
 

@@ -79,7 +79,8 @@ class Deadline {
 public:
     explicit Deadline(DWORD milliseconds)
     {
-        if (milliseconds != INFINITE) m_end = Clock::now() + std::chrono::milliseconds(milliseconds);
+        if (milliseconds != INFINITE)
+            m_end = Clock::now() + std::chrono::milliseconds(milliseconds);
     }
     bool IsInfinite() const { return !m_end; }
     bool HasPassed() const { return m_end && Clock::now() >= *m_end; }
@@ -204,7 +205,8 @@ DWORD MutexState::TakeOwnerByte(int lockFile, const Deadline& deadline)
             return WAIT_FAILED;
         }
         if (deadline.HasPassed()) return WAIT_TIMEOUT;
-        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline.End() - Clock::now()));
+        const Clock::duration left = deadline.End() - Clock::now();
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, left));
     }
 }
 
@@ -285,7 +287,7 @@ public:
         m_entries[key] = Entry{std::move(state), 1};
     }
 
-    void CloseHandle(const FileKey& key)
+    void DropHandle(const FileKey& key)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         const auto found = m_entries.find(key);
@@ -314,7 +316,7 @@ public:
     ~MutexObject() override
     {
         if (m_key)
-            Registry::Instance().CloseHandle(*m_key);
+            Registry::Instance().DropHandle(*m_key);
         else
             m_state->Close();
     }

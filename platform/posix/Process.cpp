@@ -3,9 +3,10 @@
 // fails with the code Windows would give, having started nothing.
 //
 // A started program is held by a pidfd, so its handles never mistake another process that got
-// its number for it. It stays unreaped (a zombie) while a handle can still ask for its exit code;
-// when the last handle goes before it has ended, a small thread waits to reap it, so that a
-// program started and let go leaves nothing behind.
+// its number for it. As on Windows, an ended program stays (unreaped: its number and exit code
+// kept) while a handle to it is open; the last handle reaps it, or, when the program still runs,
+// hands it to a small thread that reaps it once it ends, so that a program started and let go
+// leaves nothing behind.
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -112,7 +113,7 @@ public:
     explicit StartedProgram(Descriptor pidfd) : m_pidfd(std::move(pidfd)) {}
     ~StartedProgram()
     {
-        if (!Reap(WNOHANG)) ReapInBackground(std::move(m_pidfd));
+        if (!ReapIfEnded()) ReapInBackground(std::move(m_pidfd));
     }
 
     DWORD WaitForEnd(DWORD milliseconds)
@@ -134,7 +135,7 @@ public:
     BOOL GetExitCode(DWORD* exitCode)
     {
         std::lock_guard<std::mutex> lock(m_guard);
-        if (!m_reaped && !ReapLocked(WNOHANG)) {
+        if (!LearnEndLocked()) {
             if (errno != 0) return FailWithErrno();
             *exitCode = STILL_ACTIVE;
             return TRUE;
@@ -147,11 +148,7 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_guard);
         // Windows refuses to terminate a process that has already ended.
-        siginfo_t ended;
-        const bool hasEnded =
-            m_reaped || (WaitId(m_pidfd.get(), ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-                         ended.si_pid != 0);
-        if (hasEnded) return FailWith(ERROR_ACCESS_DENIED);
+        if (LearnEndLocked()) return FailWith(ERROR_ACCESS_DENIED);
         if (pidfd_send_signal(m_pidfd.get(), SIGKILL, nullptr, 0) != 0) return FailWithErrno();
         m_terminationCode = exitCode;
         m_terminated = true;
@@ -159,20 +156,16 @@ public:
     }
 
 private:
-    bool Reap(int options)
+    // True once the program has ended, its exit code known; false with errno 0 while it runs,
+    // or with errno set on failure. The program is not reaped here.
+    bool LearnEndLocked()
     {
-        std::lock_guard<std::mutex> lock(m_guard);
-        return m_reaped || ReapLocked(options);
-    }
-
-    // True once the program has ended and its exit code is known; false with errno 0 while it
-    // runs, or with errno set on failure.
-    bool ReapLocked(int options)
-    {
-        siginfo_t ended;
         errno = 0;
-        if (WaitId(m_pidfd.get(), ended, WEXITED | options) != 0 || ended.si_pid == 0) return false;
-        m_reaped = true;
+        if (m_ended) return true;
+        siginfo_t ended;
+        if (WaitId(m_pidfd.get(), ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == 0)
+            return false;
+        m_ended = true;
         if (ended.si_code == CLD_EXITED)
             m_exitCode = static_cast<DWORD>(ended.si_status);
         else if (m_terminated && ended.si_status == SIGKILL)
@@ -182,9 +175,16 @@ private:
         return true;
     }
 
+    // Reaps the program if it has ended; whether it had.
+    bool ReapIfEnded()
+    {
+        siginfo_t ended;
+        return WaitId(m_pidfd.get(), ended, WEXITED | WNOHANG) == 0 && ended.si_pid != 0;
+    }
+
     std::mutex m_guard;
     Descriptor m_pidfd;
-    bool m_reaped = false;
+    bool m_ended = false;
     DWORD m_exitCode = 0;
     bool m_terminated = false;
     UINT m_terminationCode = 0;
@@ -281,7 +281,8 @@ BOOL CreateProcessW(LPCWSTR image, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
     if (!information || (!image && !commandLine)) return FailWith(ERROR_INVALID_PARAMETER);
 
     // Without a command line Windows runs the image with its own name as the command line.
-    const std::vector<std::u16string> arguments = SplitCommandLine(commandLine ? commandLine : image);
+    const std::vector<std::u16string> arguments =
+        SplitCommandLine(commandLine ? commandLine : image);
     const std::u16string imageName = image ? std::u16string(image)
                                            : (arguments.empty() ? std::u16string() : arguments[0]);
     if (imageName.empty()) return FailWith(ERROR_PATH_NOT_FOUND);

@@ -152,7 +152,8 @@ TEST_F(HandoverExchangeTest, TheMainProgramAndTheUpdaterTakeTurns)
         EXPECT_FALSE(Lists(Find(first, "end"), "update_telmaro.log")) << install.Record();
 
         EXPECT_EQ(NamesOf(relaunched), (std::vector<std::string>{"start", "wait-ended", "end"}));
-        EXPECT_EQ(relaunched[0].details, Narrow(LaunchPathOf(install.MainProgram()) + TEXT(" --Restart")));
+        EXPECT_EQ(relaunched[0].details,
+                  Narrow(LaunchPathOf(install.MainProgram()) + TEXT(" --Restart")));
         EXPECT_TRUE(Lists(Find(relaunched, "end"), "new.dat")) << install.Record();
         EXPECT_TRUE(Lists(Find(relaunched, "end"), "update_telmaro.log")) << install.Record();
         EXPECT_EQ(ReadBytes(install.Installed(TEXT("new.dat"))), "new");
@@ -180,7 +181,8 @@ TEST_F(HandoverExchangeTest, AKilledStarterLetsTheUpdaterGoOn)
 TEST_F(HandoverExchangeTest, WithNobodyHoldingTheMutexTheRestartedUpdaterGoesOnAtOnce)
 {
     const Install install(TEXT("install"));
-    const ProgramResult run = RunProgram(install.Updater(), Quoted(install.Updater()) + TEXT(" --Restart"));
+    const ProgramResult run =
+        RunProgram(install.Updater(), Quoted(install.Updater()) + TEXT(" --Restart"));
     ASSERT_TRUE(run.finished);
     EXPECT_TRUE(install.FileWorkDone());
     const std::vector<std::vector<Event>> instances = install.WaitForEndsOf(1);
@@ -193,7 +195,8 @@ TEST_F(HandoverExchangeTest, WithBothSwitchesTheUpdaterNeitherWaitsNorStartsAnyt
     const Install install(TEXT("install"));
     const CKernelHandle owned(CreateMutexW(nullptr, TRUE, kHandoverMutexName));
     const ProgramResult run =
-        RunProgram(install.Updater(), Quoted(install.Updater()) + TEXT(" --Restart --TestMe"), 30000);
+        RunProgram(install.Updater(), Quoted(install.Updater()) + TEXT(" --Restart --TestMe"),
+                   30000);
     EXPECT_TRUE(run.finished);
     EXPECT_FALSE(install.FileWorkDone());
     EXPECT_FALSE(Exists(install.Installed(TEXT("standin.log"))));

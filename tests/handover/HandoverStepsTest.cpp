@@ -105,7 +105,8 @@ TEST(RelaunchCommand, ThePathIsQuotedWhenItHoldsABlankOrATab)
     } cases[] = {
         {TEXT("\\Apps\\Main\\Telmaro.exe"), TEXT("\\Apps\\Main\\Telmaro.exe --Restart")},
         {TEXT("\\Program Files\\Telmaro.exe"), TEXT("\"\\Program Files\\Telmaro.exe\" --Restart")},
-        {TEXT("\\Apps\\Tab\there\\Telmaro.exe"), TEXT("\"\\Apps\\Tab\there\\Telmaro.exe\" --Restart")},
+        {TEXT("\\Apps\\Tab\there\\Telmaro.exe"),
+         TEXT("\"\\Apps\\Tab\there\\Telmaro.exe\" --Restart")},
         {TEXT("\\A b\\T\tc\\Telmaro.exe"), TEXT("\"\\A b\\T\tc\\Telmaro.exe\" --Restart")},
         {TEXT("\\Apps\\\"odd\\Telmaro.exe"), TEXT("\\Apps\\\"odd\\Telmaro.exe --Restart")},
     };

@@ -119,4 +119,25 @@ TEST(ProcessStart, AProgramLetGoIsReapedWhenItEnds)
     EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
 }
 
+// As on Windows, an ended program's number and exit code stay while a handle to it is open.
+TEST(ProcessStart, AnEndedProgramStaysUntilItsLastHandleCloses)
+{
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    WCHAR commandLine[] = TEXT("sh -c \"exit 5\"");
+    ASSERT_TRUE(CreateProcessW(TEXT("\\bin\\sh"), commandLine, nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &started));
+    {
+        const CKernelHandle process(started.hProcess);
+        const CKernelHandle thread(started.hThread);
+        ASSERT_EQ(WaitForSingleObject(process, 30000), WAIT_OBJECT_0);
+        DWORD code = 0;
+        EXPECT_TRUE(GetExitCodeProcess(process, &code));
+        EXPECT_EQ(code, 5u);
+        EXPECT_EQ(StateOf(started.dwProcessId), 'Z');
+    }
+    EXPECT_EQ(StateOf(started.dwProcessId), 0);
+}
+
 }  // namespace
