@@ -9,14 +9,10 @@
 
 namespace {
 
-// The mutex while this process owns it for the updater. It is never given back: the end of the
+// The mutex while this process owns it for the updater. It is never released: the end of the
 // process is what lets the updater go on (on Windows an owner's end frees a mutex, a close does
-// not), so that the updater finds the main program gone, its files no longer in use.
-CKernelHandle& MutexHeldUntilEnd()
-{
-    static CKernelHandle held;
-    return held;
-}
+// not), so that the updater finds the main program gone and its files no longer in use.
+CKernelHandle g_heldUntilEnd;
 
 BOOL StartUpdater(LPCWSTR updaterPath)
 {
@@ -44,7 +40,7 @@ bool Acquired(DWORD waitResult)
 
 BOOL HandOverToUpdater(LPCWSTR updaterPath)
 {
-    CKernelHandle& mutex = MutexHeldUntilEnd();
+    CKernelHandle& mutex = g_heldUntilEnd;
     mutex.Reset(CreateMutexW(nullptr, FALSE, kHandoverMutexName));
     if (!mutex.IsValid()) return FALSE;
     // Owned also when it exists already: an updater or another instance may still be ending.
