@@ -162,8 +162,10 @@ int CString::Find(WCHAR ch, int start) const
 int CString::Find(LPCWSTR sub, int start) const
 {
     const int subLength = WideLength(sub);
-    for (int i = start < 0 ? 0 : start; i + subLength <= m_length; ++i)
-        if (std::memcmp(m_data + i, sub, sizeof(WCHAR) * static_cast<size_t>(subLength)) == 0)
+    if (start < 0) start = 0;
+    // Written so that nothing overflows, whatever the start.
+    for (int i = start; i <= m_length - subLength; ++i)
+        if (std::memcmp(GetString() + i, sub, sizeof(WCHAR) * static_cast<size_t>(subLength)) == 0)
             return i;
     return -1;
 }

@@ -100,8 +100,8 @@ UINT GetACP()
     return codePage;
 }
 
-// Lone surrogates become U+FFFD in UTF-8 and the default character in 1251, where a surrogate
-// pair also stands for one character.
+// Lone surrogates become U+FFFD in UTF-8. Windows-1251 is converted unit by unit, as Windows
+// does: each half of a surrogate pair becomes a default character of its own.
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR buffer,
                         int size, LPCSTR defaultChar, LPBOOL usedDefault)
 {
@@ -129,13 +129,13 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LP
     Output<char> out(size > 0 ? buffer : nullptr, size);
     const auto put = [&out](char byte) { out.Put(byte); };
     for (size_t i = 0; i < static_cast<size_t>(length);) {
-        const char32_t c = utf::NextCodePoint(text, static_cast<size_t>(length), i);
-        const bool lone = utf::IsSurrogate(c);
         if (codePage == CP_UTF8) {
-            utf::EncodeUtf8(lone ? utf::kReplacement : c, put);
+            const char32_t c = utf::NextCodePoint(text, static_cast<size_t>(length), i);
+            utf::EncodeUtf8(utf::IsSurrogate(c) ? utf::kReplacement : c, put);
             continue;
         }
-        const int byte = lone ? -1 : ByteOf1251(c);
+        const WCHAR unit = text[i++];
+        const int byte = utf::IsSurrogate(unit) ? -1 : ByteOf1251(unit);
         if (byte < 0 && usedDefault) *usedDefault = TRUE;
         out.Put(byte < 0 ? fallback : static_cast<char>(byte));
     }

@@ -89,8 +89,8 @@ TEST(CodePage, Windows1251AgreesWithTheSystemTableForEveryByte)
 
 TEST(CodePage, Windows1251PutsTheDefaultCharacterForWhatItCannotHold)
 {
-    EXPECT_EQ(ToBytes(kWindows1251, u"é日\U0001F600\xDC00Я"), std::string("????\xDF", 6))
-        << "a surrogate pair is one character";
+    EXPECT_EQ(ToBytes(kWindows1251, u"é日\U0001F600\xDC00Я"), std::string("?????\xDF", 7))
+        << "each half of a surrogate pair is a unit of its own, as on Windows";
     BOOL usedDefault = FALSE;
     char bytes[8];
     const char star = '*';
