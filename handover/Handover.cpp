@@ -57,8 +57,8 @@ BOOL StartMainProgram()
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started = {};
-    if (!CreateProcessW(image, commandLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &started))
+    if (!CreateProcessW(image, commandLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &started))
         return FALSE;
     // The updater does not wait for the main program and has no use for its handles.
     const CKernelHandle process(started.hProcess);
