@@ -6,18 +6,30 @@
 
 namespace {
 
+// The two paths of the entry at hand. The same two strings serve every entry, so that after the
+// first few no entry needs memory of its own.
+struct CEntryPaths {
+    CString source;
+    CString destination;
+};
+
 // Moves one listed entry up into the install directory; sub-directories and the updater itself
 // stay. log is null when the log could not be opened.
-void PromoteEntry(const WIN32_FIND_DATAW& entry, const CInstallPaths& paths, CLogFile* log)
+void PromoteEntry(const WIN32_FIND_DATAW& entry, const CInstallPaths& paths, CLogFile* log,
+                  CEntryPaths& entryPaths)
 {
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
-    const CString name(entry.cFileName);
-    if (name == paths.ownFileName) return;  // exact code units: no case folding
+    LPCWSTR name = entry.cFileName;
+    if (paths.ownFileName == name) return;  // exact code units: no case folding
 
-    const CString source = paths.updateDirectory + name;
-    const CString destination = paths.installDirectory + name;
-    DeleteFileW(destination);  // the move does not replace; a failure shows as the move's
-    const DWORD moveError = MoveFileW(source, destination) ? 0 : GetLastError();
+    entryPaths.source = paths.updateDirectory;
+    entryPaths.source += name;
+    entryPaths.destination = paths.installDirectory;
+    entryPaths.destination += name;
+    // The move does not replace; a failed deletion shows as the move's failure.
+    DeleteFileW(entryPaths.destination);
+    const DWORD moveError =
+        MoveFileW(entryPaths.source, entryPaths.destination) ? 0 : GetLastError();
 
     if (!log) return;
     LogMove(*log, name);
@@ -43,8 +55,9 @@ void PromoteNewFiles()
     WIN32_FIND_DATAW entry;
     CFindHandle search(FindFirstFileW(paths.updateDirectory + TEXT("*"), &entry));
     if (search.IsValid()) {
+        CEntryPaths entryPaths;
         do {
-            PromoteEntry(entry, paths, logOpen ? &log : nullptr);
+            PromoteEntry(entry, paths, logOpen ? &log : nullptr, entryPaths);
         } while (FindNextFileW(search, &entry));
         search.Reset();
     }

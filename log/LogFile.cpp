@@ -2,6 +2,31 @@
 
 #include <cstdlib>
 
+namespace {
+
+// No ANSI code page needs more than three bytes for a UTF-16 unit (UTF-8 for a character of the
+// basic plane; a pair of units takes four), so a buffer this size takes any text in one pass.
+constexpr int kMostBytesPerUnit = 3;
+
+// The text of length units in the ANSI code page, converted once into a buffer with room for
+// extra bytes after it.
+CAnsiText ConvertWithRoom(LPCWSTR text, int length, int extra)
+{
+    if (!text || length <= 0) return CAnsiText();
+    const int size = kMostBytesPerUnit * length + extra;
+    char* bytes = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
+    if (!bytes) return CAnsiText();
+    const int converted =
+        WideCharToMultiByte(CP_ACP, 0, text, length, bytes, size - extra, nullptr, nullptr);
+    if (converted <= 0) {
+        std::free(bytes);
+        return CAnsiText();
+    }
+    return CAnsiText(bytes, converted);
+}
+
+}  // namespace
+
 CAnsiText::~CAnsiText() { std::free(m_bytes); }
 
 CAnsiText::CAnsiText(CAnsiText&& other) noexcept : m_bytes(other.m_bytes), m_count(other.m_count)
@@ -10,28 +35,22 @@ CAnsiText::CAnsiText(CAnsiText&& other) noexcept : m_bytes(other.m_bytes), m_cou
     other.m_count = 0;
 }
 
-CAnsiText ConvertToAnsi(LPCWSTR text)
+void CAnsiText::AppendLineEnd()
 {
-    if (!text || !*text) return CAnsiText();
-    // With the terminator included in the source, the size includes one zero byte.
-    const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return CAnsiText();
-    char* bytes = static_cast<char*>(std::calloc(static_cast<size_t>(size), 1));
-    if (!bytes) return CAnsiText();
-    const int converted = WideCharToMultiByte(CP_ACP, 0, text, -1, bytes, size, nullptr, nullptr);
-    if (converted <= 1) {
-        std::free(bytes);
-        return CAnsiText();
-    }
-    return CAnsiText(bytes, converted - 1);
+    m_bytes[m_count++] = '\r';
+    m_bytes[m_count++] = '\n';
 }
 
+CAnsiText ConvertToAnsi(LPCWSTR text) { return ConvertWithRoom(text, WideLength(text), 0); }
+
+// CR and LF are the same two bytes in every ANSI code page, so they are put after the converted
+// message rather than converted with it.
 BOOL CLogFile::WriteLine(const CString& message)
 {
     if (message.IsEmpty()) return FALSE;
-    const CString line = message + TEXT("\r\n");
-    const CAnsiText ansi = ConvertToAnsi(line);
-    if (ansi.Count() <= 0) return FALSE;
-    Write(ansi.Bytes(), static_cast<UINT>(ansi.Count()));
+    CAnsiText line = ConvertWithRoom(message, message.GetLength(), 2);
+    if (line.Count() <= 0) return FALSE;
+    line.AppendLineEnd();
+    Write(line.Bytes(), static_cast<UINT>(line.Count()));
     return TRUE;
 }

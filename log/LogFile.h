@@ -23,12 +23,14 @@ public:
 
     const char* Bytes() const { return m_bytes; }
     int Count() const { return m_count; }
+    // Puts CR LF after the text, into room its buffer was made with.
+    void AppendLineEnd();
 
 private:
     char* m_bytes = nullptr;
     int m_count = 0;
 };
 
-// Converts to the ANSI code page. The buffer is sized by the conversion itself, so a code page
-// that needs several bytes for a character (UTF-8, say) loses nothing.
+// Converts to the ANSI code page in one pass. The buffer has room for the most bytes any ANSI
+// code page needs for the text, so one that takes several for a character (UTF-8) loses nothing.
 CAnsiText ConvertToAnsi(LPCWSTR text);

@@ -1,0 +1,168 @@
+// What the promotion costs per file: the real updater on a sample install (update directory
+// inside the install directory, every new file replacing an old one) against the two loops of
+// BaselineLoops.h, for each size in each root, side by side: every run of every size makes a
+// fresh sample for each of the four measurements in turn.
+//
+// The updater's per-file cost is its time for N files less its time for none (the same run with
+// an empty update directory: process start, the old program's removal, the relaunch), over N.
+// Figures are medians of the runs.
+//
+//   bench_promotion [--runs R] [--sizes N,N,...] [root...]
+//   (defaults: 5 runs; 1000,10000,100000; /dev/shm and a disk directory)
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BaselineLoops.h"
+#include "BenchFiles.h"
+#include "BenchProcess.h"
+#include "BenchTable.h"
+#include "SampleUpdate.h"
+
+namespace {
+
+constexpr double kGoalRatio = 1.15;
+const char kUpdaterName[] = "norbe";
+
+struct Options {
+    int runs = 5;
+    std::vector<long> sizes{1000, 10000, 100000};
+    std::vector<std::string> roots;
+};
+
+Options OptionsOf(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            options.runs = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--sizes") == 0 && i + 1 < argc) {
+            options.sizes.clear();
+            for (char* size = std::strtok(argv[++i], ","); size; size = std::strtok(nullptr, ","))
+                options.sizes.push_back(std::atol(size));
+        } else {
+            options.roots.push_back(argv[i]);
+        }
+    }
+    if (options.roots.empty()) options.roots = {"/dev/shm", DiskDirectory(NORBE_BENCH_BUILD_DIR)};
+    return options;
+}
+
+long LinesIn(const std::string& path)
+{
+    long lines = 0;
+    for (const char c : ReadWholeFile(path)) lines += c == '\n';
+    return lines;
+}
+
+// One run of the real updater; seconds from its start to its end.
+double RunUpdater(const std::string& root, long files)
+{
+    SampleContents contents;
+    contents.newFiles = files;
+    contents.oldVersions = true;
+    contents.updater = NORBE_PATH;
+    const SampleUpdate sample = MakeSampleUpdate(root, contents);
+    if (sample.base.empty()) return 0;
+    const ChildRun run = RunChild({sample.update + "/" + kUpdaterName});
+    // The deletion line, its error line (there is no old main program here) and a line a file.
+    const long lines = LinesIn(sample.install + "/update_telmaro.log");
+    if (!run.started || lines != files + 2)
+        std::fprintf(stderr, "updater run in %s: %ld log lines, expected %ld\n", root.c_str(),
+                     lines, files + 2);
+    RemoveTree(sample.base);
+    return run.seconds;
+}
+
+template <class Loop>
+double RunLoop(const std::string& root, long files, bool oldVersions, Loop loop)
+{
+    SampleContents contents;
+    contents.newFiles = files;
+    contents.oldVersions = oldVersions;
+    const SampleUpdate sample = MakeSampleUpdate(root, contents);
+    if (sample.base.empty()) return 0;
+    const double seconds = loop(sample, kUpdaterName);
+    RemoveTree(sample.base);
+    return seconds;
+}
+
+struct PerFile {
+    double updater = 0;
+    double sameCalls = 0;
+    double bareRenames = 0;
+};
+
+PerFile Measure(const std::string& root, long files, int runs)
+{
+    std::vector<double> updater, empty, sameCalls, bareRenames;
+    for (int run = 0; run < runs; ++run) {
+        std::fprintf(stderr, "\r%s: %s files, run %d of %d ", root.c_str(), Count(files).c_str(),
+                     run + 1, runs);
+        updater.push_back(RunUpdater(root, files));
+        empty.push_back(RunUpdater(root, 0));
+        sameCalls.push_back(RunLoop(root, files, true, SameCalls));
+        bareRenames.push_back(RunLoop(root, files, false, BareRenames));
+    }
+    std::fprintf(stderr, "\n");
+    PerFile perFile;
+    perFile.updater = (Median(updater) - Median(empty)) / static_cast<double>(files);
+    perFile.sameCalls = Median(sameCalls) / static_cast<double>(files);
+    perFile.bareRenames = Median(bareRenames) / static_cast<double>(files);
+    return perFile;
+}
+
+void PrintSize(const std::string& on, long files, const PerFile& perFile)
+{
+    Row row;
+    row.measure = "promotion per file, " + Count(files) + " files";
+    row.on = on;
+    row.figure = Microseconds(perFile.updater);
+    row.baseline = "same calls " + Microseconds(perFile.sameCalls) + "; bare renames " +
+                   Microseconds(perFile.bareRenames);
+    const double ratio = perFile.updater / perFile.sameCalls;
+    row.ratio = Times(ratio) + " same calls; " + Times(perFile.updater / perFile.bareRenames) +
+                " bare";
+    row.goal = "<= 1.15x same calls";
+    row.met = ratio <= kGoalRatio;
+    PrintRow(row);
+}
+
+void PrintGrowth(const std::string& on, long fromFiles, const PerFile& from, long toFiles,
+                 const PerFile& to)
+{
+    Row row;
+    row.measure = "promotion growth per file, " + Count(fromFiles) + " to " + Count(toFiles);
+    row.on = on;
+    const double growth = to.updater / from.updater;
+    const double sameCallsGrowth = to.sameCalls / from.sameCalls;
+    row.figure = Times(growth);
+    row.baseline = "same calls " + Times(sameCallsGrowth);
+    row.ratio = Times(growth / sameCallsGrowth);
+    row.goal = "flat: <= 1.15x the same calls' growth";
+    row.met = growth / sameCallsGrowth <= kGoalRatio;
+    PrintRow(row);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = OptionsOf(argc, argv);
+    PrintHeader();
+    for (const std::string& root : options.roots) {
+        const std::string on = FileSystemOf(root) + " (" + root + ")";
+        RunUpdater(root, options.sizes.front());  // warm the caches the first run would pay for
+        std::vector<PerFile> figures;
+        for (const long files : options.sizes) {
+            figures.push_back(Measure(root, files, options.runs));
+            PrintSize(on, files, figures.back());
+        }
+        if (figures.size() > 1)
+            PrintGrowth(on, options.sizes.front(), figures.front(), options.sizes.back(),
+                        figures.back());
+    }
+    return 0;
+}
