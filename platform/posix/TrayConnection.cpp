@@ -24,6 +24,9 @@ int RecordError(Display*, XErrorEvent* error)
     return 0;
 }
 
+// The library's own handler of a lost connection reports it and ends the process.
+int IgnoreLostConnection(Display*) { return 0; }
+
 // The bit offset and width of a colour channel in a true-colour pixel.
 struct Channel {
     int shift = 0;
@@ -60,6 +63,7 @@ TrayConnection::~TrayConnection()
     }
     m_x.XCloseDisplay(m_display);
     m_x.XSetErrorHandler(m_previousErrorHandler);
+    m_x.XSetIOErrorHandler(m_previousIOErrorHandler);
 }
 
 DWORD TrayConnection::Open()
@@ -67,8 +71,9 @@ DWORD TrayConnection::Open()
     m_display = m_x.XOpenDisplay(nullptr);
     if (!m_display) return ERROR_NOT_READY;
     // The connection must not outlive us in a program we start; and a lost server must not end
-    // the process (the default I/O error handling exits), only our use of it.
+    // the process (the library's handlers exit), only our use of it.
     fcntl(m_x.XConnectionNumber(m_display), F_SETFD, FD_CLOEXEC);
+    m_previousIOErrorHandler = m_x.XSetIOErrorHandler(&IgnoreLostConnection);
     m_x.XSetIOErrorExitHandler(m_display, &OnConnectionLost, this);
     m_previousErrorHandler = m_x.XSetErrorHandler(&RecordError);
 

@@ -58,5 +58,6 @@ private:
     Atom m_utf8Atom = 0;
     Atom m_managerAtom = 0;
     XErrorHandler m_previousErrorHandler = nullptr;
+    XIOErrorHandler m_previousIOErrorHandler = nullptr;
     std::vector<Icon> m_icons;
 };

@@ -47,6 +47,7 @@ const X11Library* Load()
         Resolve(library, "XFlush", x.XFlush) &&
         Resolve(library, "XSync", x.XSync) &&
         Resolve(library, "XSetErrorHandler", x.XSetErrorHandler) &&
+        Resolve(library, "XSetIOErrorHandler", x.XSetIOErrorHandler) &&
         Resolve(library, "XSetIOErrorExitHandler", x.XSetIOErrorExitHandler);
     if (complete) return &x;
     dlclose(library);

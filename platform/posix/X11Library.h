@@ -35,6 +35,7 @@ struct X11Library {
     decltype(&::XFlush) XFlush;
     decltype(&::XSync) XSync;
     decltype(&::XSetErrorHandler) XSetErrorHandler;
+    decltype(&::XSetIOErrorHandler) XSetIOErrorHandler;
     decltype(&::XSetIOErrorExitHandler) XSetIOErrorExitHandler;
 };
 

@@ -4,6 +4,7 @@
 //                            owns the selection, ends trayer when DIR/tray-stop appears
 //   tray_probe inspect DIR   waits for one docked icon and writes DIR/inspection
 //   tray_probe gone DIR      waits until no icon is docked and writes DIR/gone
+//   tray_probe count DIR     waits for an icon to dock and writes how many are in DIR/count
 //   tray_probe shot DIR FILE writes the screen's top right corner to FILE as a PPM picture
 // Results are files because Wine does not pass on a Linux program's exit code.
 #include <X11/Xatom.h>
@@ -211,13 +212,8 @@ std::string PictureVerdict(const Server& server, Window window, int width, int h
     return "ok";
 }
 
-int Host(const std::string& directory)
+pid_t StartTrayer()
 {
-    // Whoever started us may wait for its output to close (a test runner does): we and the tray
-    // keep none of it.
-    const int nothing = open("/dev/null", O_RDWR);
-    for (int stream = 0; stream < 3; ++stream) dup2(nothing, stream);
-    if (nothing > 2) close(nothing);
     const pid_t tray = fork();
     if (tray == 0) {
         execlp("trayer", "trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
@@ -225,9 +221,30 @@ int Host(const std::string& directory)
                "true", "--alpha", "0", static_cast<char*>(nullptr));
         _exit(127);
     }
+    return tray;
+}
+
+int Host(const std::string& directory)
+{
+    // Whoever started us may wait for its output to close (a test runner does): we and the tray
+    // keep none of it.
+    const int nothing = open("/dev/null", O_RDWR);
+    for (int stream = 0; stream < 3; ++stream) dup2(nothing, stream);
+    if (nothing > 2) close(nothing);
     Server server;
-    const bool ready =
-        tray > 0 && server.display && AwaitCondition([&] { return server.TrayOwner() != None; });
+    pid_t tray = -1;
+    bool ready = false;
+    // trayer now and then fails to open a display that has just come up, and ends: start it again.
+    for (int attempt = 0; attempt < 5 && server.display && !ready; ++attempt) {
+        tray = StartTrayer();
+        bool ended = false;
+        ready = tray > 0 && AwaitCondition([&] {
+            ended = waitpid(tray, nullptr, WNOHANG) == tray;
+            return ended || server.TrayOwner() != None;
+        }) && !ended;
+        if (!ended) break;
+        tray = -1;
+    }
     WriteResult(directory + "/tray-ready", ready ? "ready" : "no tray");
     // Also when the test has gone without a word: its directory goes with it.
     AwaitCondition([&] { return FileExists(directory + "/tray-stop") || !FileExists(directory); },
@@ -274,6 +291,16 @@ int Gone(const std::string& directory)
     return gone ? 0 : 1;
 }
 
+int Count(const std::string& directory)
+{
+    Server server;
+    const bool any = server.display && AwaitCondition([&] { return !DockedIcons(server).empty(); });
+    if (any) std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the others come
+    WriteResult(directory + "/count",
+                "docked=" + std::to_string(any ? DockedIcons(server).size() : 0) + "\n");
+    return any ? 0 : 1;
+}
+
 // The top right corner of the screen, where the tray sits, as a binary PPM.
 int Shot(const std::string& directory, const std::string& file)
 {
@@ -307,7 +334,8 @@ int main(int argc, char** argv)
     if (command == "host") return Host(argv[2]);
     if (command == "inspect") return Inspect(argv[2]);
     if (command == "gone") return Gone(argv[2]);
+    if (command == "count") return Count(argv[2]);
     if (command == "shot" && argc > 3) return Shot(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: tray_probe host|inspect|gone DIR | shot DIR FILE\n");
+    std::fprintf(stderr, "usage: tray_probe host|inspect|gone|count DIR | shot DIR FILE\n");
     return 2;
 }

@@ -1,0 +1,346 @@
+// The Linux notification area under faults the real X server can be made to show: no display,
+// no tray, no X library, a tray that restarts, a server that goes away. Each test runs its own
+// X server (Xvfb) and tray (trayer), so it may kill them.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "IconImage.h"
+#include "IconScaling.h"
+#include "SampleInstall.h"
+#include "TestFiles.h"
+
+namespace {
+
+// A Linux program of ours, ended (SIGTERM) when the object goes.
+class Child {
+public:
+    // Runs argv with extra environment; fd 3 of the child is extraFd when that is not -1.
+    Child(std::vector<std::string> argv, int extraFd = -1)
+    {
+        m_pid = fork();
+        if (m_pid != 0) return;
+        if (extraFd >= 0) dup2(extraFd, 3);
+        const int nothing = open("/dev/null", O_RDWR);
+        dup2(nothing, 0);
+        dup2(nothing, 1);
+        dup2(nothing, 2);
+        std::vector<char*> args;
+        for (std::string& arg : argv) args.push_back(&arg[0]);
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    ~Child() { Stop(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool Running() const { return m_pid > 0; }
+    bool Ended()
+    {
+        if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == m_pid) m_pid = -1;
+        return m_pid <= 0;
+    }
+    void Stop()
+    {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    int Wait()
+    {
+        int status = 0;
+        if (m_pid > 0) waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+template <class Condition>
+bool Eventually(Condition condition)
+{
+    for (int i = 0; i < 1500; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// An X server of the test's own, with DISPLAY naming it while the object lives.
+class OwnXServer {
+public:
+    OwnXServer()
+    {
+        int ready[2];
+        if (pipe(ready) != 0) return;
+        m_server.reset(new Child({"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24",
+                                  "-nolisten", "tcp"},
+                                 ready[1]));
+        close(ready[1]);
+        pollfd wait = {ready[0], POLLIN, 0};
+        char number[16] = {};
+        if (poll(&wait, 1, 20000) > 0 && read(ready[0], number, sizeof number - 1) > 0)
+            m_name = ":" + std::to_string(std::atoi(number));
+        close(ready[0]);
+        const char* previous = std::getenv("DISPLAY");
+        m_previous = previous ? previous : "";
+        setenv("DISPLAY", m_name.c_str(), 1);
+    }
+    ~OwnXServer()
+    {
+        m_server.reset();
+        if (m_previous.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", m_previous.c_str(), 1);
+    }
+
+    bool Ready() const { return !m_name.empty(); }
+    void Kill() { m_server.reset(); }
+
+private:
+    std::unique_ptr<Child> m_server;
+    std::string m_name;
+    std::string m_previous;
+};
+
+Window TrayOwner()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return None;
+    const Window owner =
+        XGetSelectionOwner(display, XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False));
+    XCloseDisplay(display);
+    return owner;
+}
+
+// trayer, once it owns the tray selection. Now and then it cannot open a display that has just
+// come up, and ends: then it is started again.
+std::unique_ptr<Child> StartTray()
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::unique_ptr<Child> tray(new Child({"trayer", "--edge", "top", "--height", "24",
+                                               "--widthtype", "request", "--SetDockType", "false"}));
+        if (Eventually([&] { return TrayOwner() != None || tray->Ended(); }) && !tray->Ended())
+            return tray;
+    }
+    ADD_FAILURE() << "trayer took no selection";
+    return nullptr;
+}
+
+// What tray_probe finds: "inspect" (one docked icon), "gone" (none docked) or "count".
+std::map<std::string, std::string> Probe(const char* command)
+{
+    char directory[] = "/tmp/norbe-probe-XXXXXX";
+    std::map<std::string, std::string> fields;
+    if (!mkdtemp(directory)) return fields;
+    Child probe({TRAY_PROBE_PATH, command, directory});
+    probe.Wait();
+    const std::string file = command == std::string("inspect") ? "inspection" : command;
+    std::ifstream result(std::string(directory) + "/" + file);
+    for (std::string line; std::getline(result, line);)
+        if (line.find('=') != std::string::npos)
+            fields[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+    std::system(("rm -rf " + std::string(directory)).c_str());
+    return fields;
+}
+
+// An icon record as the tray icon class fills it, with a picture of its own.
+struct ShellIcon {
+    NOTIFYICONDATAW record = {};
+    explicit ShellIcon(UINT id, HICON icon)
+    {
+        record.cbSize = 152;
+        record.uID = id;
+        record.uFlags = NIF_ICON | NIF_TIP;
+        record.hIcon = icon;
+        const char16_t tip[] = u"Telmaro - Update";
+        std::copy(std::begin(tip), std::end(tip), record.szTip);
+    }
+    BOOL Send(DWORD message) { return Shell_NotifyIconW(message, &record); }
+};
+
+HICON ProgramTrayIcon() { return LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(129)); }
+
+TEST(X11Shell, WithoutADisplayOrATrayAnIconIsRefusedAtOnce)
+{
+    ShellIcon icon(1, ProgramTrayIcon());
+    {
+        const char* display = std::getenv("DISPLAY");
+        const std::string previous = display ? display : "";
+        unsetenv("DISPLAY");
+        SetLastError(0);
+        EXPECT_FALSE(icon.Send(NIM_ADD));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_READY)) << "no DISPLAY";
+        setenv("DISPLAY", ":240", 1);  // a server nobody runs
+        SetLastError(0);
+        EXPECT_FALSE(icon.Send(NIM_ADD));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_READY)) << "no server";
+        if (previous.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", previous.c_str(), 1);
+    }
+    OwnXServer server;
+    ASSERT_TRUE(server.Ready());
+    SetLastError(0);
+    EXPECT_FALSE(icon.Send(NIM_ADD));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_READY)) << "no tray";
+    SetLastError(0);
+    EXPECT_FALSE(icon.Send(NIM_MODIFY));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(icon.Send(NIM_DELETE));
+    EXPECT_FALSE(Shell_NotifyIconW(NIM_ADD, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(icon.Send(7));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+TEST(X11Shell, IconsAreKnownByOwnerAndNumber)
+{
+    OwnXServer server;
+    ASSERT_TRUE(server.Ready());
+    std::unique_ptr<Child> tray = StartTray();
+    ShellIcon first(1, ProgramTrayIcon());
+    ShellIcon again(1, ProgramTrayIcon());
+    ShellIcon second(2, ProgramTrayIcon());
+    EXPECT_TRUE(first.Send(NIM_ADD));
+    SetLastError(0);
+    EXPECT_FALSE(again.Send(NIM_ADD));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    again.record.hWnd = reinterpret_cast<HWND>(0x1234);  // another owner's icon 1
+    EXPECT_TRUE(again.Send(NIM_ADD));
+    EXPECT_TRUE(second.Send(NIM_ADD));
+    EXPECT_EQ(Probe("count")["docked"], "3");
+    EXPECT_TRUE(first.Send(NIM_DELETE));
+    EXPECT_TRUE(again.Send(NIM_DELETE));
+    EXPECT_FALSE(again.Send(NIM_DELETE));
+    EXPECT_TRUE(second.Send(NIM_MODIFY));
+    EXPECT_EQ(Probe("inspect")["picture"], "ok");
+    EXPECT_TRUE(second.Send(NIM_DELETE));
+    EXPECT_EQ(Probe("gone")["gone"], "1");
+}
+
+TEST(X11Shell, AModifiedIconIsRepaintedAndAnIconWithoutPictureShowsNone)
+{
+    OwnXServer server;
+    ASSERT_TRUE(server.Ready());
+    std::unique_ptr<Child> tray = StartTray();
+    ShellIcon icon(1, nullptr);
+    EXPECT_TRUE(icon.Send(NIM_ADD));
+    EXPECT_EQ(Probe("inspect")["picture"], "neither navy nor yellow");
+    icon.record.hIcon = ProgramTrayIcon();
+    EXPECT_TRUE(icon.Send(NIM_MODIFY));
+    EXPECT_EQ(Probe("inspect")["picture"], "ok");
+    EXPECT_TRUE(icon.Send(NIM_DELETE));
+}
+
+TEST(X11Shell, AnIconOutlivesItsTrayAndDocksInTheNextOne)
+{
+    OwnXServer server;
+    ASSERT_TRUE(server.Ready());
+    std::unique_ptr<Child> tray = StartTray();
+    ShellIcon icon(1, ProgramTrayIcon());
+    ASSERT_TRUE(icon.Send(NIM_ADD));
+    EXPECT_EQ(Probe("inspect")["docked"], "1");
+    tray.reset();
+    std::map<std::string, std::string> gone = Probe("gone");
+    EXPECT_EQ(gone["gone"], "1");
+    tray = StartTray();
+    std::map<std::string, std::string> back = Probe("inspect");
+    EXPECT_EQ(back["docked"], "1");
+    EXPECT_EQ(back["picture"], "ok");
+    EXPECT_TRUE(icon.Send(NIM_DELETE));
+}
+
+// The X library ends a program whose server goes away, unless told otherwise: ours goes on.
+TEST(X11Shell, ALostServerFailsTheCallsAndTheProgramGoesOn)
+{
+    OwnXServer server;
+    ASSERT_TRUE(server.Ready());
+    std::unique_ptr<Child> tray = StartTray();
+    ShellIcon icon(1, ProgramTrayIcon());
+    ASSERT_TRUE(icon.Send(NIM_ADD));
+    tray.reset();
+    server.Kill();
+    SetLastError(0);
+    EXPECT_FALSE(icon.Send(NIM_MODIFY));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BROKEN_PIPE));
+    EXPECT_FALSE(icon.Send(NIM_DELETE));
+    SetLastError(0);
+    EXPECT_FALSE(icon.Send(NIM_ADD)) << "the server is still gone";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_READY));
+}
+
+// A machine without the X library: the updater runs all the same, showing nothing.
+TEST(X11Shell, WithoutTheXLibraryAnUpdateCompletesAndShowsNothing)
+{
+    OwnXServer server;
+    ASSERT_TRUE(server.Ready());
+    std::unique_ptr<Child> tray = StartTray();
+    TempDir libraries;
+    WriteBytes(libraries / TEXT("libX11.so.6"), "not a library");  // what dlopen then finds
+    std::string path;
+    for (WCHAR c : std::u16string(libraries.Path().GetString())) path += c == '\\' ? '/' : char(c);
+    setenv("LD_LIBRARY_PATH", path.c_str(), 1);
+    SampleInstall sample;
+    WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old main program");
+    WriteBytes(sample.Staged(TEXT("data.bin")), "new data");
+    const ProgramResult result = sample.Run(TEXT(""));
+    unsetenv("LD_LIBRARY_PATH");
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), MoveMessage(TEXT("data.bin"))}));
+}
+
+TEST(IconFitting, KeepsTheAspectCentresAndTakesThePixelUnderEachCentre)
+{
+    IconImage wide;
+    wide.width = 4;
+    wide.height = 2;
+    wide.pixels = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (uint32_t& pixel : wide.pixels) pixel |= 0xFF000000u;
+    struct {
+        int width, height;
+        std::vector<uint32_t> expected;  // low bytes; 0 is a transparent margin
+    } const rows[] = {
+        {4, 2, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {8, 4, {1, 1, 2, 2, 3, 3, 4, 4, 1, 1, 2, 2, 3, 3, 4, 4,
+                5, 5, 6, 6, 7, 7, 8, 8, 5, 5, 6, 6, 7, 7, 8, 8}},
+        {4, 4, {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0}},
+        {2, 1, {6, 8}},  // each centre lies on a source edge: the later pixel
+        {6, 2, {0, 1, 2, 3, 4, 0, 0, 5, 6, 7, 8, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));
+        const IconImage fitted = FittedIcon(wide, row.width, row.height);
+        ASSERT_EQ(fitted.width, row.width);
+        ASSERT_EQ(fitted.height, row.height);
+        std::vector<uint32_t> low;
+        for (uint32_t pixel : fitted.pixels) low.push_back(pixel & 0xFFFFFF);
+        EXPECT_EQ(low, row.expected);
+    }
+    EXPECT_TRUE(FittedIcon(wide, 0, 5).pixels.empty());
+    EXPECT_TRUE(FittedIcon(IconImage(), 16, 16).pixels.empty());
+}
+
+}  // namespace
