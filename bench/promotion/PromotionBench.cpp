@@ -151,6 +151,7 @@ void PrintGrowth(const std::string& on, long fromFiles, const PerFile& from, lon
 int main(int argc, char** argv)
 {
     const Options options = OptionsOf(argc, argv);
+    UsePrivateRuntimeDirectory();
     PrintHeader();
     for (const std::string& root : options.roots) {
         const std::string on = FileSystemOf(root) + " (" + root + ")";

@@ -150,6 +150,7 @@ void MeasureSizes(const std::string& windowsProgram)
 int main(int argc, char** argv)
 {
     const Options options = OptionsOf(argc, argv);
+    UsePrivateRuntimeDirectory();
     PrintHeader();
     RunChild({NORBE_PATH, "--TestMe"});  // the first start pays for loading the files
     MeasureStart(options.runs);

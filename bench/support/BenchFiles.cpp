@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -101,4 +103,26 @@ std::string DiskDirectory(const std::string& fallback)
             return candidate;
     }
     return fallback;
+}
+
+namespace {
+
+std::string& PrivateRuntimeDirectory()
+{
+    static std::string directory;
+    return directory;
+}
+
+void RemovePrivateRuntimeDirectory() { RemoveTree(PrivateRuntimeDirectory()); }
+
+}  // namespace
+
+void UsePrivateRuntimeDirectory()
+{
+    std::string& directory = PrivateRuntimeDirectory();
+    if (!directory.empty()) return;
+    directory = MakeTempDirectory("/tmp", "norbe-bench-runtime");  // mode 0700, as it must be
+    if (directory.empty()) return;
+    setenv("XDG_RUNTIME_DIR", directory.c_str(), 1);
+    std::atexit(RemovePrivateRuntimeDirectory);
 }

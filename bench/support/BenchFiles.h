@@ -19,3 +19,8 @@ void SyncFileSystemOf(const std::string& path);
 // A directory on a disk file system for the runs "on the disk": $TMPDIR, /var/tmp or /tmp,
 // whichever is first not a tmpfs; else fallback.
 std::string DiskDirectory(const std::string& fallback);
+
+// Gives this process, and the programs it starts, a runtime directory of their own, so that the
+// hand-over mutex of the programs measured is not the one of other programs on the machine (a
+// test that holds it would stall a run, a run would disturb the test). Removed at exit.
+void UsePrivateRuntimeDirectory();
