@@ -5,7 +5,8 @@
 //   tray_probe inspect DIR   waits for one docked icon and writes DIR/inspection
 //   tray_probe gone DIR      waits until no icon is docked and writes DIR/gone
 //   tray_probe count DIR     waits for an icon to dock and writes how many are in DIR/count
-//   tray_probe shot DIR FILE writes the screen's top right corner to FILE as a PPM picture
+//   tray_probe shot DIR FILE waits for a docked icon and writes its tray's part of the screen
+//                            to FILE as a PPM picture
 // Results are files because Wine does not pass on a Linux program's exit code.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -301,15 +302,36 @@ int Count(const std::string& directory)
     return any ? 0 : 1;
 }
 
-// The top right corner of the screen, where the tray sits, as a binary PPM.
+// The tray's panel (the top-level window around the docked icon) with a margin of the screen
+// around it, once an icon is docked, as a binary PPM.
 int Shot(const std::string& directory, const std::string& file)
 {
     Server server;
-    if (!server.display) return 1;
+    std::vector<Window> docked;
+    if (!server.display || !AwaitCondition([&] {
+            docked = DockedIcons(server);
+            return !docked.empty();
+        }))
+        return 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // painted by now
+    Window panel = docked[0];
+    for (Window parent = panel; parent != server.Root();) {
+        panel = parent;
+        Window root, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(server.display, panel, &root, &parent, &children, &count)) return 1;
+        if (children) XFree(children);
+    }
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(server.display, panel, &attributes)) return 1;
+    const int margin = 8;
     const int screenWidth = DisplayWidth(server.display, DefaultScreen(server.display));
-    const int width = 160, height = 40;
-    XImage* image = XGetImage(server.display, server.Root(), screenWidth - width, 0, width, height,
-                              AllPlanes, ZPixmap);
+    const int screenHeight = DisplayHeight(server.display, DefaultScreen(server.display));
+    const int left = std::max(0, attributes.x - margin), top = std::max(0, attributes.y - margin);
+    const int width = std::min(screenWidth, attributes.x + attributes.width + margin) - left;
+    const int height = std::min(screenHeight, attributes.y + attributes.height + margin) - top;
+    XImage* image =
+        XGetImage(server.display, server.Root(), left, top, width, height, AllPlanes, ZPixmap);
     if (!image) return 1;
     std::ofstream out(file, std::ios::binary);
     out << "P6\n" << width << " " << height << "\n255\n";
@@ -321,6 +343,7 @@ int Shot(const std::string& directory, const std::string& file)
             out.put(static_cast<char>(pixel & 0xFF));
         }
     XDestroyImage(image);
+    out.close();
     WriteResult(directory + "/shot", "shot");
     return 0;
 }
