@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define FUZZ_CHECK(condition, property)                                                          \
-    do {                                                                                         \
-        if (!(condition)) FailedProperty(__FILE__, __LINE__, property, #condition);              \
+#define FUZZ_CHECK(condition, property)                                             \
+    do {                                                                            \
+        if (!(condition)) FailedProperty(__FILE__, __LINE__, property, #condition); \
     } while (0)
 
 [[noreturn]] inline void FailedProperty(const char* file, int line, const char* property,

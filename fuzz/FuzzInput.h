@@ -25,7 +25,8 @@ public:
     int32_t Int()
     {
         uint32_t value = 0;
-        for (int shift = 0; shift < 32; shift += 8) value |= static_cast<uint32_t>(Byte()) << shift;
+        for (int shift = 0; shift < 32; shift += 8)
+            value |= static_cast<uint32_t>(Byte()) << shift;
         return static_cast<int32_t>(value);
     }
 
@@ -36,7 +37,8 @@ public:
     std::u16string Units(size_t count)
     {
         std::u16string units;
-        while (count-- > 0 && Remaining() >= 2) units.push_back(static_cast<char16_t>(Word()));
+        while (count-- > 0 && Remaining() >= 2)
+            units.push_back(static_cast<char16_t>(Word()));
         return units;
     }
 

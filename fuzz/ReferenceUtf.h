@@ -37,7 +37,8 @@ inline char32_t CodePointOf(const uint8_t* bytes, size_t length)
 {
     static const uint8_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
     char32_t c = bytes[0] & kLeadBits[length];
-    for (size_t k = 1; k < length; ++k) c = c << 6 | (bytes[k] & 0x3F);
+    for (size_t k = 1; k < length; ++k)
+        c = c << 6 | (bytes[k] & 0x3F);
     return c;
 }
 
@@ -60,7 +61,8 @@ inline void AppendUtf8(std::string& out, char32_t c)
     const int trailing = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
     static const uint8_t kLeadMarks[] = {0, 0xC0, 0xE0, 0xF0};
     out += static_cast<char>(kLeadMarks[trailing] | c >> (6 * trailing));
-    for (int k = trailing - 1; k >= 0; --k) out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
+    for (int k = trailing - 1; k >= 0; --k)
+        out += static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F));
 }
 
 inline bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c < 0xDC00; }

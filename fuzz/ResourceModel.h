@@ -67,7 +67,8 @@ inline void PutKey(std::string& out, const ResourceKey& key)
         PutWord(out, key.number);
         return;
     }
-    for (char16_t unit : key.text) PutWord(out, unit);
+    for (char16_t unit : key.text)
+        PutWord(out, unit);
     PutWord(out, 0);
 }
 
@@ -101,7 +102,8 @@ inline std::string ResFileOf(const std::vector<ResourceEntry>& entries)
     ResourceEntry marker;
     marker.type.isNumber = marker.name.isNumber = true;
     PutEntry(out, marker);
-    for (const ResourceEntry& entry : entries) PutEntry(out, entry);
+    for (const ResourceEntry& entry : entries)
+        PutEntry(out, entry);
     return out;
 }
 

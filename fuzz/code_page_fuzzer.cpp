@@ -46,7 +46,8 @@ Table1251 MakeTable1251()
             converted ? static_cast<char16_t>(out[0] | out[1] << 8) : char16_t(0x98);
     }
     iconv_close(converter);
-    for (int byte = 0; byte < 256; ++byte) table.byteOf[table.characterOf[byte]] = byte;
+    for (int byte = 0; byte < 256; ++byte)
+        table.byteOf[table.characterOf[byte]] = byte;
     return table;
 }
 
@@ -111,13 +112,13 @@ std::string ModelToBytes(UINT codePage, const std::u16string& text, char default
 }
 
 struct Options {
-    UINT codePage;       // as passed: CP_UTF8, 1251 or CP_ACP
-    UINT actualPage;     // the one it names
-    bool terminated;     // length -1: the text up to and with its NUL
-    bool withDefault;    // a default character given
-    bool withUsedFlag;   // a used-default flag given
+    UINT codePage;      // as passed: CP_UTF8, 1251 or CP_ACP
+    UINT actualPage;    // the one it names
+    bool terminated;    // length -1: the text up to and with its NUL
+    bool withDefault;   // a default character given
+    bool withUsedFlag;  // a used-default flag given
     char defaultChar;
-    size_t shortfall;    // how many units the small buffer lacks
+    size_t shortfall;  // how many units the small buffer lacks
 };
 
 Options ReadOptions(FuzzInput& input)
@@ -152,7 +153,8 @@ void CheckSizes(const std::basic_string<Unit>& expected, const Options& options,
 {
     SetLastError(0);
     const int needed = convert(nullptr, 0);
-    FUZZ_CHECK(needed == static_cast<int>(expected.size()), "the size query gives the model's size");
+    FUZZ_CHECK(needed == static_cast<int>(expected.size()),
+               "the size query gives the model's size");
 
     std::basic_string<Unit> result;
     FUZZ_CHECK(ConvertInto(expected.size(), result, convert) == needed,
@@ -160,7 +162,8 @@ void CheckSizes(const std::basic_string<Unit>& expected, const Options& options,
     FUZZ_CHECK(result == expected, "the conversion gives the model's text");
 
     if (expected.size() < 2) return;
-    const size_t small = expected.size() > options.shortfall ? expected.size() - options.shortfall : 1;
+    const size_t small =
+        expected.size() > options.shortfall ? expected.size() - options.shortfall : 1;
     SetLastError(0);
     FUZZ_CHECK(ConvertInto(small, result, convert) == 0, "a buffer too small takes nothing");
     FUZZ_CHECK(GetLastError() == ERROR_INSUFFICIENT_BUFFER, "a buffer too small fails with 122");
@@ -206,8 +209,9 @@ void CheckToBytes(const Options& options, const std::u16string& units)
         return;
     }
     bool modelUsedDefault = false;
-    const std::string expected = ModelToBytes(
-        options.actualPage, text, options.withDefault ? options.defaultChar : '?', modelUsedDefault);
+    const std::string expected =
+        ModelToBytes(options.actualPage, text, options.withDefault ? options.defaultChar : '?',
+                     modelUsedDefault);
     CheckSizes(expected, options, convert);
     if (options.withUsedFlag) {
         std::string ignored;

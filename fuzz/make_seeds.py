@@ -54,7 +54,8 @@ def names():
     }
     for name, data in seeds.items():
         write("names_fuzzer", name, data)
-    write("names_fuzzer", "utf16_units", utf16("\\opt\\a:b") + b"\x00\xd8" + b"\x80\xdc" + b"\x3a\xf0")
+    # Units a Linux name never gives: a lone high and low surrogate, an escape of ':'.
+    write("names_fuzzer", "utf16_units", utf16("\\opt\\a:b") + b"\x00\xd8\x80\xdc\x3a\xf0")
 
 
 def code_pages():
@@ -76,27 +77,62 @@ def code_pages():
 
 
 def wide_strings():
-    def position(value):
-        return struct.pack("<B", value + 8) if -8 <= value < 120 else b"\x80" + struct.pack("<i", value)
+    # Each piece below is read by the target in this order; see wide_string_fuzzer.cpp.
+    def position(value):  # near the text in one byte, else any int
+        if -8 <= value < 120:
+            return bytes([value + 8])
+        return b"\x80" + struct.pack("<i", value)
 
-    text = "update\\Telmaro.exe"
-    start = bytes([len(text)]) + utf16(text)
-    # Operations: 0 searches, 1 parts, 2 changes, 3 a format.
-    searches = b"\x00" + b"\x03" + position(0) + b"\x01" + b"\x00" + bytes([7]) + position(2)
-    parts = b"\x01" + position(7) + position(3)
-    extremes = b"\x01" + position(-2**31) + position(2**31 - 1)
-    far_search = b"\x00\x00" + b"\\\x00" + position(2**31 - 1) + b"\x00\x02" + utf16("ab") + position(2**31 - 2)
-    changes = b"\x02\x03" + bytes([3]) + utf16("log") + b"\x02\x04"
-    number = b"\x03" + bytes([1]) + utf16("#") + b"\x00" + bytes([0x80 | 0x20 | 0x04 | 1, 5, 2]) + struct.pack("<i", -42) + b"\x00"
-    two_digits = b"\x03" + b"\x00" + b"\x00" + bytes([0x80, 2]) + struct.pack("<i", 7) + b"\x00"
-    text_arg = b"\x03" + b"\x00" + b"\x06" + bytes([0x21, 12, 1, 3]) + bytes([5]) + utf16("файлы") + b"\x00"
-    character = b"\x03" + b"\x00" + b"\x05" + bytes([0x21, 3]) + utf16("Ж") + b"\x00"
+    def units(text):  # a count, then the units
+        return bytes([len(text)]) + utf16(text)
+
+    def search(unit_index, start, needle, needle_start):
+        # The unit is one of the text's (by index); the needle is any text.
+        return (b"\x00" + bytes([unit_index << 1 | 1]) + position(start)
+                + b"\x00" + units(needle) + position(needle_start))
+
+    def parts(first, count):
+        return b"\x01" + position(first) + position(count)
+
+    def append(text):
+        return b"\x02\x03" + units(text)
+
+    def double():
+        return b"\x02\x04"
+
+    def conversion(flags, width=None, precision=None):
+        shape = len(flags)
+        for i, flag in enumerate(flags):
+            shape |= (flag == "0") << (2 + i)
+        extra = b""
+        if width is not None:
+            shape |= 0x20
+            extra += bytes([width])
+        if precision is not None:
+            shape |= 0x80
+            extra += bytes([precision])
+        return bytes([shape]) + extra
+
+    def format_number(type_index, flags, width, precision, value, before="", after=""):
+        return (b"\x03" + units(before) + bytes([type_index])
+                + conversion(flags, width, precision) + struct.pack("<i", value) + units(after))
+
+    def format_text(text, width, precision, before="", after=""):
+        return (b"\x03" + units(before) + b"\x06" + conversion("-", width)
+                + b"\x01" + bytes([precision]) + units(text) + units(after))
+
+    def format_character(character, width):
+        return b"\x03" + units("") + b"\x05" + conversion("", width) + utf16(character) + units("")
+
+    text = units("update\\Telmaro.exe")
     seeds = {
-        "searches": start + searches,
-        "parts": start + parts + extremes,
-        "far_search": start + far_search,
-        "changes": start + changes + searches,
-        "formats": start + number + two_digits + text_arg + character,
+        "searches": text + search(3, 0, "Telmaro", 2) + search(6, 7, "", 19),
+        "parts": text + parts(7, 3) + parts(-2**31, 2**31 - 1) + parts(20, -1),
+        "far_search": text + search(0, 2**31 - 1, "ab", 2**31 - 1) + search(0, 0, "ab", 2**31 - 2),
+        "changes": text + append("log") + double() + search(1, -5, "loglog", 0) + parts(3, 40),
+        "formats": (text + format_number(0, "-0", 5, 2, -42, "#", "%")
+                    + format_number(4, "0", 8, None, 0xBEEF) + format_number(0, "", None, 2, 7)
+                    + format_text("файлы", 12, 3, "'", "'") + format_character("Ж", 3)),
     }
     for name, data in seeds.items():
         write("wide_string_fuzzer", name, data)
@@ -115,9 +151,11 @@ def resources():
     icon = (ROOT / "res" / "tray.ico").read_bytes()
     size, offset = struct.unpack_from("<II", icon, 6 + 8)
     write("resources_fuzzer", "icon_bitmap", icon[offset:offset + size])
-    menu = struct.pack("<HH", 0, 0) + struct.pack("<H", 0x10) + utf16("Tray\0")
-    menu += struct.pack("<HH", 0, 1) + utf16("Open\0") + struct.pack("<HH", 0x80, 2) + utf16("Exit\0")
-    menu = menu[:4] + struct.pack("<H", 0x90) + menu[6:]
+    popup, end = 0x10, 0x80
+    menu = struct.pack("<HH", 0, 0)  # version, no extra header
+    menu += struct.pack("<H", popup | end) + utf16("Tray\0")
+    menu += struct.pack("<HH", 0, 1) + utf16("Open\0")
+    menu += struct.pack("<HH", end, 2) + utf16("Exit\0")
     write("resources_fuzzer", "menu_template", menu)
 
 

@@ -14,14 +14,9 @@ namespace {
 
 bool HoldsNothingAWindowsNameCannot(const std::u16string& name)
 {
-    for (char16_t c : name) {
-        if (c < 0x20) return false;
-        switch (c) {
-        case u'\\': case u'/': case u':': case u'*': case u'?': case u'"': case u'<': case u'>':
-        case u'|': return false;
-        default: break;
-        }
-    }
+    static const std::u16string kForbidden = u"\\/:*?\"<>|";
+    for (char16_t c : name)
+        if (c < 0x20 || kForbidden.find(c) != std::u16string::npos) return false;
     return true;
 }
 
@@ -36,7 +31,8 @@ bool IsWellFormedUtf8(const std::string& bytes)
 bool HoldsLoneSurrogate(const std::u16string& text)
 {
     bool lone = false;
-    reference::ForEachCodePoint(text, [&lone](char32_t c) { lone = lone || (c >= 0xD800 && c < 0xE000); });
+    reference::ForEachCodePoint(
+        text, [&lone](char32_t c) { lone = lone || (c >= 0xD800 && c < 0xE000); });
     return lone;
 }
 

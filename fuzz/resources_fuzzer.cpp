@@ -26,7 +26,10 @@ constexpr UINT kNoCommand = 0xFFFFFFFFu;
 
 bool IsNumber(const ResourceKey& key, WORD number) { return key.isNumber && key.number == number; }
 
-std::vector<BYTE> ExactCopy(const BYTE* data, size_t size) { return std::vector<BYTE>(data, data + size); }
+std::vector<BYTE> ExactCopy(const BYTE* data, size_t size)
+{
+    return std::vector<BYTE>(data, data + size);
+}
 
 void CheckImage(const IconImage& image)
 {
@@ -62,9 +65,9 @@ void CheckIndex(const BYTE* data, size_t size, const std::vector<ResourceEntry>&
     FUZZ_CHECK(ReadResourceEntries(reinterpret_cast<const BYTE*>(rewritten.data()),
                                    rewritten.size(), reread),
                "the entries written anew read back");
-    FUZZ_CHECK(std::equal(reread.begin(), reread.end(), entries.begin(), entries.end(),
-                          model::SameEntry),
-               "the entries written anew are the same entries");
+    FUZZ_CHECK(
+        std::equal(reread.begin(), reread.end(), entries.begin(), entries.end(), model::SameEntry),
+        "the entries written anew are the same entries");
 }
 
 // The entry a lookup by these keys and this exact language takes: the first in file order.
@@ -122,10 +125,10 @@ void CheckLookups(HMODULE module, const std::vector<ResourceEntry>& entries)
     }))
         ++missingName;
     SetLastError(0);
-    FUZZ_CHECK(!FindResourceW(module, MAKEINTRESOURCEW(missingName),
-                              model::LookupName(entries[0].type)) &&
-                   GetLastError() == ERROR_RESOURCE_NAME_NOT_FOUND,
-               "a name its type lacks fails with 1814");
+    FUZZ_CHECK(
+        !FindResourceW(module, MAKEINTRESOURCEW(missingName), model::LookupName(entries[0].type)) &&
+            GetLastError() == ERROR_RESOURCE_NAME_NOT_FOUND,
+        "a name its type lacks fails with 1814");
 }
 
 // One string of a block, in each way LoadStringW hands it out.
@@ -151,9 +154,9 @@ void CheckString(HMODULE module, UINT id, const WCHAR* block, const model::Strin
         FUZZ_CHECK(LoadStringW(module, id, buffer.data(), static_cast<int>(size)) ==
                        static_cast<int>(copied),
                    "LoadStringW gives as much of the string as fits with its NUL");
-        FUZZ_CHECK(std::memcmp(buffer.data(), text, copied * sizeof(WCHAR)) == 0 &&
-                       buffer[copied] == 0,
-                   "LoadStringW copies the string's start and ends it");
+        FUZZ_CHECK(
+            std::memcmp(buffer.data(), text, copied * sizeof(WCHAR)) == 0 && buffer[copied] == 0,
+            "LoadStringW copies the string's start and ends it");
     }
 }
 
@@ -264,7 +267,8 @@ struct Walk {
     std::vector<WORD> languages;
 };
 
-void CheckDistinctAndOrdered(const std::vector<ResourceKey>& seen, const std::vector<ResourceKey>& all)
+void CheckDistinctAndOrdered(const std::vector<ResourceKey>& seen,
+                             const std::vector<ResourceKey>& all)
 {
     for (size_t i = 1; i < seen.size(); ++i)
         FUZZ_CHECK(DirectoryOrder(seen[i - 1], seen[i]), "keys come once each, in order");
@@ -286,7 +290,8 @@ void CheckEnumerations(HMODULE module, const std::vector<ResourceEntry>& entries
         reinterpret_cast<LONG_PTR>(&types));
     FUZZ_CHECK(walked == !entries.empty(), "an image with entries has types to walk");
     std::vector<ResourceKey> allTypes;
-    for (const ResourceEntry& entry : entries) allTypes.push_back(entry.type);
+    for (const ResourceEntry& entry : entries)
+        allTypes.push_back(entry.type);
     CheckDistinctAndOrdered(types.keys, allTypes);
 
     for (const ResourceKey& type : types.keys) {

@@ -96,36 +96,36 @@ void CheckParts(FuzzInput& input, const CString& string, const Model& model)
 void Change(FuzzInput& input, CString& string, Model& model)
 {
     switch (input.Byte() % 5) {
-    case 0: {
-        const int count = ReadPosition(input);
-        string = string.Left(count);
-        model = ModelLeft(model, count);
-        break;
-    }
-    case 1: {
-        const int first = ReadPosition(input);
-        const int count = ReadPosition(input);
-        string = string.Mid(first, count);
-        model = ModelMid(model, first, count);
-        break;
-    }
-    case 2: {
-        const WCHAR unit = input.Word();
-        string += unit;
-        model += unit;
-        break;
-    }
-    case 3: {
-        const Model more = input.Units(input.Count(16));
-        string += more.c_str();
-        model += more.substr(0, more.find(u'\0'));
-        break;
-    }
-    default:
-        if (model.size() > kLongest) break;  // doubling, kept from growing without bound
-        string += string;
-        model += model;
-        break;
+        case 0: {
+            const int count = ReadPosition(input);
+            string = string.Left(count);
+            model = ModelLeft(model, count);
+            break;
+        }
+        case 1: {
+            const int first = ReadPosition(input);
+            const int count = ReadPosition(input);
+            string = string.Mid(first, count);
+            model = ModelMid(model, first, count);
+            break;
+        }
+        case 2: {
+            const WCHAR unit = input.Word();
+            string += unit;
+            model += unit;
+            break;
+        }
+        case 3: {
+            const Model more = input.Units(input.Count(16));
+            string += more.c_str();
+            model += more.substr(0, more.find(u'\0'));
+            break;
+        }
+        default:
+            if (model.size() > kLongest) break;  // doubling, kept from growing without bound
+            string += string;
+            model += model;
+            break;
     }
     FUZZ_CHECK(Same(string, model), "the text changes as its model does");
 }
@@ -220,9 +220,9 @@ void CheckFormat(FuzzInput& input)
         Model text = input.Units(input.Count(24));
         text = text.substr(0, text.find(u'\0'));
         format += Widened(conversion.Spec());
-        expected += Padded(conversion, text.substr(0, Clamped(conversion.precision < 0
-                                                                  ? INT_MAX
-                                                                  : conversion.precision)));
+        expected += Padded(
+            conversion,
+            text.substr(0, Clamped(conversion.precision < 0 ? INT_MAX : conversion.precision)));
         ReadLiteral(input, format, expected);
         formatted.Format(format.c_str(), text.c_str());
     }
@@ -240,10 +240,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     while (!input.AtEnd()) {
         switch (input.Byte() % 4) {
-        case 0: CheckSearches(input, string, model); break;
-        case 1: CheckParts(input, string, model); break;
-        case 2: Change(input, string, model); break;
-        default: CheckFormat(input); break;
+            case 0:
+                CheckSearches(input, string, model);
+                break;
+            case 1:
+                CheckParts(input, string, model);
+                break;
+            case 2:
+                Change(input, string, model);
+                break;
+            default:
+                CheckFormat(input);
+                break;
         }
     }
     return 0;
