@@ -21,9 +21,9 @@ TEST(AnsiConversion, SurrogatePairIsTwoUnmappedUnitsInASingleByteCodePage)
               4);
     char bytes[8] = {};
     usedDefault = FALSE;
-    ASSERT_EQ(WideCharToMultiByte(kCyrillic, 0, text, length, bytes, sizeof bytes, nullptr,
-                                  &usedDefault),
-              4);
+    ASSERT_EQ(
+        WideCharToMultiByte(kCyrillic, 0, text, length, bytes, sizeof bytes, nullptr, &usedDefault),
+        4);
     EXPECT_EQ(std::string(bytes, 4), "a??b");
     EXPECT_TRUE(usedDefault);
 }
