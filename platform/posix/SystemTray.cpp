@@ -122,7 +122,8 @@ private:
                 if (last) return;
             }
             connection.HandleEvents();
-            pollfd ready[2] = {{m_wake.get(), POLLIN, 0}, {connection.EventDescriptor(), POLLIN, 0}};
+            pollfd ready[2] = {{m_wake.get(), POLLIN, 0},
+                               {connection.EventDescriptor(), POLLIN, 0}};
             if (poll(ready, 2, -1) < 0 && errno != EINTR) return;
         }
     }

@@ -119,14 +119,14 @@ DWORD TrayConnection::Add(const TrayIconKey& key, const TrayIconChange& change)
     attributes.background_pixmap = ParentRelative;
     attributes.event_mask = ExposureMask | StructureNotifyMask;
     icon.window = m_x.XCreateWindow(m_display, m_root, 0, 0, icon.width, icon.height, 0,
-                                   CopyFromParent, InputOutput, CopyFromParent,
-                                   CWBackPixmap | CWEventMask, &attributes);
+                                    CopyFromParent, InputOutput, CopyFromParent,
+                                    CWBackPixmap | CWEventMask, &attributes);
     const unsigned long xembedInfo[2] = {kXEmbedVersion, kXEmbedMapped};
     m_x.XChangeProperty(m_display, icon.window, m_xembedInfoAtom, m_xembedInfoAtom, 32,
-                       PropModeReplace, reinterpret_cast<const unsigned char*>(xembedInfo), 2);
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(xembedInfo), 2);
     const char windowClass[] = "norbe\0Norbe";
     m_x.XChangeProperty(m_display, icon.window, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
-                       reinterpret_cast<const unsigned char*>(windowClass), sizeof windowClass);
+                        reinterpret_cast<const unsigned char*>(windowClass), sizeof windowClass);
     // Trays give an icon the size it asks for through its size hints, else next to nothing.
     XSizeHints size = {};
     size.flags = PMinSize | PBaseSize;
@@ -204,12 +204,12 @@ void TrayConnection::SetNames(const Icon& icon)
 {
     const std::string latin1 = Latin1Of(icon.tip);
     m_x.XChangeProperty(m_display, icon.window, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
-                       reinterpret_cast<const unsigned char*>(latin1.data()),
-                       static_cast<int>(latin1.size()));
+                        reinterpret_cast<const unsigned char*>(latin1.data()),
+                        static_cast<int>(latin1.size()));
     const std::string utf8 = Utf8Of(icon.tip.c_str(), static_cast<int>(icon.tip.size()));
     m_x.XChangeProperty(m_display, icon.window, m_netNameAtom, m_utf8Atom, 8, PropModeReplace,
-                       reinterpret_cast<const unsigned char*>(utf8.data()),
-                       static_cast<int>(utf8.size()));
+                        reinterpret_cast<const unsigned char*>(utf8.data()),
+                        static_cast<int>(utf8.size()));
 }
 
 bool TrayConnection::RequestDock(Window window)
@@ -239,11 +239,12 @@ void TrayConnection::Paint(const Icon& icon)
 
     const int width = fitted.width;
     const int height = fitted.height;
-    XImage* image = m_x.XCreateImage(m_display, visual,
-                                    m_x.XDefaultDepth(m_display, m_x.XDefaultScreen(m_display)),
-                                    ZPixmap, 0, nullptr, width, height, 32, 0);
+    const int depth = m_x.XDefaultDepth(m_display, m_x.XDefaultScreen(m_display));
+    XImage* image = m_x.XCreateImage(m_display, visual, depth, ZPixmap, 0, nullptr, width, height,
+                                     32, 0);
     if (!image) return;
-    image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * height));
+    const size_t imageSize = static_cast<size_t>(image->bytes_per_line) * height;
+    image->data = static_cast<char*>(std::malloc(imageSize));
     if (!image->data) {
         XDestroyImage(image);
         return;
@@ -258,8 +259,9 @@ void TrayConnection::Paint(const Icon& icon)
             XPutPixel(image, x, y,
                       red.Place((argb >> 16) & 0xFF) | green.Place((argb >> 8) & 0xFF) |
                           blue.Place(argb & 0xFF));
+            char& maskByte = mask[static_cast<size_t>(y) * maskStride + x / 8];
             if ((argb >> 24) >= 0x80)
-                mask[static_cast<size_t>(y) * maskStride + x / 8] |= static_cast<char>(1 << (x % 8));
+                maskByte |= static_cast<char>(1 << (x % 8));
             else
                 transparent = true;
         }

@@ -91,9 +91,10 @@ public:
     {
         for (const WindowClass& cls : localClasses) {
             if (cls.instance != module) continue;
-            if (IS_INTRESOURCE(className) ? cls.atom == LOWORD(reinterpret_cast<ULONG_PTR>(className))
-                                          : SameClassName(cls.name, className))
-                return cls.procedure;
+            const bool named = IS_INTRESOURCE(className)
+                                   ? cls.atom == LOWORD(reinterpret_cast<ULONG_PTR>(className))
+                                   : SameClassName(cls.name, className);
+            if (named) return cls.procedure;
         }
         if (!IS_INTRESOURCE(className) && SameClassName(u"STATIC", className))
             return &StaticControlProcedure;

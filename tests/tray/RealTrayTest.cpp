@@ -50,7 +50,8 @@ public:
     // True once it has ended, or at once when there is no handle to wait on.
     bool AwaitEnd(DWORD milliseconds) const
     {
-        return !m_process.IsValid() || WaitForSingleObject(m_process, milliseconds) == WAIT_OBJECT_0;
+        return !m_process.IsValid() ||
+               WaitForSingleObject(m_process, milliseconds) == WAIT_OBJECT_0;
     }
 
 private:
@@ -97,7 +98,8 @@ public:
         std::istringstream lines(Await(name));
         for (std::string line; std::getline(lines, line);) {
             const size_t equals = line.find('=');
-            if (equals != std::string::npos) fields[line.substr(0, equals)] = line.substr(equals + 1);
+            if (equals == std::string::npos) continue;
+            fields[line.substr(0, equals)] = line.substr(equals + 1);
         }
         return fields;
     }
@@ -141,7 +143,8 @@ protected:
     // Runs the probe's command and gives what it found.
     std::map<std::string, std::string> Look(const char* command, LPCWSTR result)
     {
-        StartedProgram probe(Probe(), Argument(command) + WCHAR(' ') + Argument(m_place.LinuxPath()));
+        StartedProgram probe(Probe(),
+                             Argument(command) + WCHAR(' ') + Argument(m_place.LinuxPath()));
         EXPECT_TRUE(probe.Started()) << command;
         return m_place.Fields(result);
     }

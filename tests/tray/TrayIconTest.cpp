@@ -82,7 +82,8 @@ const Case kCases[] = {
     {"modify: a second icon replaces the shown one", Binding::HostWindow,
      {{kProgramIcon, TEXT("one"), false, TRUE, Shown::Program,
        {NIM_ADD, ITM, Shown::Program, TEXT("one")}},
-      {kTrayIcon, TEXT("two"), false, TRUE, Shown::Tray, {NIM_MODIFY, ITM, Shown::Tray, TEXT("two")}}},
+      {kTrayIcon, TEXT("two"), false, TRUE, Shown::Tray,
+       {NIM_MODIFY, ITM, Shown::Tray, TEXT("two")}}},
      {NIM_DELETE, TM, Shown::Tray, TEXT("two")}},
     {"modify refused: no icon after, the next icon is added again", Binding::HostWindow,
      {{kProgramIcon, TEXT("one"), false, TRUE, Shown::Program,
@@ -93,7 +94,8 @@ const Case kCases[] = {
     {"delete: id 0 removes the shown icon, which the call still names", Binding::HostWindow,
      {{kTrayIcon, TEXT("Telmaro - Update"), false, TRUE, Shown::Tray,
        {NIM_ADD, ITM, Shown::Tray, TEXT("Telmaro - Update")}},
-      {0, nullptr, false, TRUE, Shown::None, {NIM_DELETE, TM, Shown::Tray, TEXT("Telmaro - Update")}}},
+      {0, nullptr, false, TRUE, Shown::None,
+       {NIM_DELETE, TM, Shown::Tray, TEXT("Telmaro - Update")}}},
      kNothing},
     {"delete: an icon that cannot be loaded removes the shown one", Binding::HostWindow,
      {{kTrayIcon, TEXT("tip"), false, TRUE, Shown::Tray, {NIM_ADD, ITM, Shown::Tray, TEXT("tip")}},
@@ -173,7 +175,8 @@ protected:
     {
         const bool withWindow =
             binding == Binding::HostWindow || binding == Binding::HostWindowMessageZero;
-        const bool withMessage = binding != Binding::Never && binding != Binding::HostWindowMessageZero;
+        const bool withMessage =
+            binding != Binding::Never && binding != Binding::HostWindowMessageZero;
         EXPECT_EQ(call.message, expected.message);
         EXPECT_EQ(call.flags, expected.flags);
         EXPECT_EQ(call.icon, HandleOf(expected.icon));
@@ -297,7 +300,8 @@ TEST(TrayIconTip, IsStoredWholeUpTo63CharactersAndCutBeyondWithoutOverrunningThe
             EXPECT_TRUE(icon->UpdateIcon(kTrayIcon, tip.c_str()));
             const NOTIFYICONDATAW& record = icon->Record();
             // The record ends the object, so the guard starts right after its tip field.
-            EXPECT_EQ(reinterpret_cast<const unsigned char*>(&record + 1), buffer + sizeof(CTrayIcon));
+            EXPECT_EQ(reinterpret_cast<const unsigned char*>(&record + 1),
+                      buffer + sizeof(CTrayIcon));
             EXPECT_EQ(record.szTip[row.stored], 0);
             EXPECT_EQ(record.szTip[63], 0);
             icon->~InspectableTrayIcon();

@@ -138,8 +138,9 @@ Window TrayOwner()
 std::unique_ptr<Child> StartTray()
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
-        std::unique_ptr<Child> tray(new Child({"trayer", "--edge", "top", "--height", "24",
-                                               "--widthtype", "request", "--SetDockType", "false"}));
+        std::unique_ptr<Child> tray(new Child(
+            {"trayer", "--edge", "top", "--height", "24", "--widthtype", "request",
+             "--SetDockType", "false"}));
         if (Eventually([&] { return TrayOwner() != None || tray->Ended(); }) && !tray->Ended())
             return tray;
     }
@@ -309,7 +310,8 @@ TEST(X11Shell, WithoutTheXLibraryAnUpdateCompletesAndShowsNothing)
     unsetenv("LD_LIBRARY_PATH");
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), MoveMessage(TEXT("data.bin"))}));
+    EXPECT_TRUE(
+        sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), MoveMessage(TEXT("data.bin"))}));
 }
 
 TEST(IconFitting, KeepsTheAspectCentresAndTakesThePixelUnderEachCentre)
