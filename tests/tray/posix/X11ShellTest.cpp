@@ -123,14 +123,18 @@ private:
     std::string m_previous;
 };
 
-Window TrayOwner()
+// Whether trayer comes to own the tray selection before it ends. Asked on one connection: on
+// some X servers a connection made right after another has closed is slow to come up, or fails.
+bool TrayComesUp(Child& tray)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return None;
-    const Window owner =
-        XGetSelectionOwner(display, XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False));
+    Display* display = nullptr;
+    if (!Eventually([&] { return (display = XOpenDisplay(nullptr)) != nullptr; })) return false;
+    const Atom selection = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
+    const bool up = Eventually([&] {
+        return XGetSelectionOwner(display, selection) != None || tray.Ended();
+    }) && !tray.Ended();
     XCloseDisplay(display);
-    return owner;
+    return up;
 }
 
 // trayer, once it owns the tray selection. Now and then it cannot open a display that has just
@@ -141,8 +145,7 @@ std::unique_ptr<Child> StartTray()
         std::unique_ptr<Child> tray(new Child(
             {"trayer", "--edge", "top", "--height", "24", "--widthtype", "request",
              "--SetDockType", "false"}));
-        if (Eventually([&] { return TrayOwner() != None || tray->Ended(); }) && !tray->Ended())
-            return tray;
+        if (TrayComesUp(*tray)) return tray;
     }
     ADD_FAILURE() << "trayer took no selection";
     return nullptr;
