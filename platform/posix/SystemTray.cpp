@@ -66,10 +66,11 @@ private:
 
     DWORD Start()
     {
-        m_x = LoadX11Library();
-        if (!m_x) return ERROR_NOT_SUPPORTED;
+        // Without a display there is no need to load the library.
         const char* display = std::getenv("DISPLAY");
         if (!display || !display[0]) return ERROR_NOT_READY;
+        m_x = LoadX11Library();
+        if (!m_x) return ERROR_NOT_SUPPORTED;
         m_wake.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
         if (!m_wake) return ERROR_NOT_ENOUGH_MEMORY;
         // Signals stay with the program's own thread.

@@ -24,9 +24,10 @@ struct TrayIconChange {
 };
 
 // Each gives TRUE when the tray has the request, else FALSE with the last error set:
-// ERROR_NOT_SUPPORTED without the X library, ERROR_NOT_READY without a display or a tray,
-// ERROR_ALREADY_EXISTS when adding an icon shown already, ERROR_FILE_NOT_FOUND when changing or
-// removing an icon not shown, ERROR_BROKEN_PIPE once the X server is lost.
+// ERROR_NOT_READY without a display, a server or a tray on it; ERROR_NOT_SUPPORTED when a
+// display is named but the X library is missing; ERROR_ALREADY_EXISTS when adding an icon shown
+// already; ERROR_FILE_NOT_FOUND when changing or removing an icon not shown; ERROR_BROKEN_PIPE
+// once the X server is lost.
 BOOL AddTrayIcon(const TrayIconKey& key, const TrayIconChange& change);
 BOOL ModifyTrayIcon(const TrayIconKey& key, const TrayIconChange& change);
 BOOL DeleteTrayIcon(const TrayIconKey& key);
