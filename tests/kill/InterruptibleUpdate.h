@@ -1,0 +1,51 @@
+// A 1,000-file update in a temporary directory, for runs of the updater that are cut short:
+// install\ with the old versions of every other file, install\update\ with the updater and the
+// new files. Each file's contents name the file and its version and differ in length from its
+// neighbours', so a file that is not whole, or holds another's contents, shows.
+#pragma once
+
+#include <string>
+
+#include "TestFiles.h"
+
+// When to kill the updater: so many seconds after its start, or after its log has appeared
+// (the promotion follows at once).
+struct KillPoint {
+    bool afterLogAppears = false;
+    double seconds = 0;
+};
+
+struct InterruptedRun {
+    bool started = false;
+    bool killed = false;        // false: it had ended by itself
+    double logAppeared = -1;    // seconds from the start, when it was waited for and came
+    double ended = 0;           // seconds from the start
+};
+
+class InterruptibleUpdate {
+public:
+    static const int kFileCount = 1000;
+
+    InterruptibleUpdate();
+
+    const CString& InstallDir() const { return m_install; }
+    const CString& UpdateDir() const { return m_update; }
+    const CString& UpdaterName() const { return m_updaterName; }
+    CString LogPath() const { return m_install + TEXT("update_telmaro.log"); }
+
+    static CString NameOf(int index);  // a few are Cyrillic, so that log lines vary in bytes
+    static std::string NewContents(int index);
+    static std::string OldContents(int index);
+    static bool HasOldVersion(int index) { return index % 2 == 0; }
+
+    // Runs the updater and kills it at point, unless it has ended by then.
+    InterruptedRun RunAndKill(const KillPoint& point) const;
+    // Runs the updater to its end; false when it did not end in a minute.
+    bool RunToEnd() const;
+
+private:
+    TempDir m_root;
+    CString m_install;
+    CString m_update;
+    CString m_updaterName;
+};
