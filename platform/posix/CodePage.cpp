@@ -129,6 +129,10 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LP
     Output<char> out(size > 0 ? buffer : nullptr, size);
     const auto put = [&out](char byte) { out.Put(byte); };
     for (size_t i = 0; i < static_cast<size_t>(length);) {
+        if (text[i] < 0x80) {  // ASCII is itself in both code pages
+            out.Put(static_cast<char>(text[i++]));
+            continue;
+        }
         if (codePage == CP_UTF8) {
             const char32_t c = utf::NextCodePoint(text, static_cast<size_t>(length), i);
             utf::EncodeUtf8(utf::IsSurrogate(c) ? utf::kReplacement : c, put);

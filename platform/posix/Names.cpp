@@ -31,20 +31,22 @@ bool IsStrayByte(char32_t c) { return c >= kStrayByte + 0x80 && c <= kStrayByte 
 enum class Kind { Name, Argument, Text };
 
 // UTF-8 bytes to UTF-16. Names also map '/' and the forbidden bytes; names and arguments keep a
-// stray byte as a lone surrogate, text replaces it.
+// stray byte as a lone surrogate, text replaces it. No byte gives more than one unit, so the
+// result is written into room made once.
 std::u16string Utf16FromBytes(const std::string& bytes, Kind kind)
 {
-    std::u16string out;
-    out.reserve(bytes.size());
+    std::u16string out(bytes.size(), u'\0');
+    size_t used = 0;
+    const auto put = [&out, &used](char16_t unit) { out[used++] = unit; };
     for (size_t i = 0; i < bytes.size();) {
         const unsigned char byte = static_cast<unsigned char>(bytes[i]);
         if (kind == Kind::Name && byte == '/') {
-            out += u'\\';
+            put(u'\\');
             ++i;
             continue;
         }
         if (kind == Kind::Name && IsForbiddenInWindowsName(byte)) {
-            out += static_cast<char16_t>(kEscapedByte + byte);
+            put(static_cast<char16_t>(kEscapedByte + byte));
             ++i;
             continue;
         }
@@ -52,37 +54,43 @@ std::u16string Utf16FromBytes(const std::string& bytes, Kind kind)
         const size_t length = utf::DecodeUtf8(
             reinterpret_cast<const unsigned char*>(bytes.data()) + i, bytes.size() - i, codePoint);
         if (length > 0 && !(kind == Kind::Name && IsEscapeLookalike(codePoint))) {
-            utf::EncodeUtf16(codePoint, [&out](char16_t unit) { out += unit; });
+            utf::EncodeUtf16(codePoint, put);
             i += length;
         } else {
-            out += kind == Kind::Text ? char16_t(utf::kReplacement) : char16_t(kStrayByte + byte);
+            put(kind == Kind::Text ? char16_t(utf::kReplacement) : char16_t(kStrayByte + byte));
             ++i;
         }
     }
+    out.resize(used);
     return out;
 }
 
 // UTF-16 to bytes: the reverse of Utf16FromBytes. Text has no stray bytes, so a lone surrogate in
-// it becomes U+FFFD.
+// it becomes U+FFFD. No unit gives more than three bytes, so the result is written into room made
+// once; ASCII, nearly every character of a path, goes straight through.
 std::string BytesFromUtf16(LPCWSTR text, int length, Kind kind)
 {
     const size_t n = LengthOf(text, length);
-    std::string out;
-    out.reserve(n);
-    const auto put = [&out](char byte) { out += byte; };
+    std::string out(3 * n, '\0');
+    size_t used = 0;
+    const auto put = [&out, &used](char byte) { out[used++] = byte; };
     for (size_t i = 0; i < n;) {
+        if (text[i] < 0x80) {
+            const char byte = static_cast<char>(text[i++]);
+            out[used++] = kind == Kind::Name && byte == '\\' ? '/' : byte;
+            continue;
+        }
         const char32_t c = utf::NextCodePoint(text, n, i);
-        if (kind == Kind::Name && (c == u'\\' || c == u'/')) {
-            out += '/';
-        } else if (kind == Kind::Name && IsEscapeLookalike(c) &&
-                   IsForbiddenInWindowsName(static_cast<unsigned char>(c - kEscapedByte))) {
-            out += static_cast<char>(c - kEscapedByte);
+        if (kind == Kind::Name && IsEscapeLookalike(c) &&
+            IsForbiddenInWindowsName(static_cast<unsigned char>(c - kEscapedByte))) {
+            put(static_cast<char>(c - kEscapedByte));
         } else if (kind != Kind::Text && IsStrayByte(c)) {
-            out += static_cast<char>(c - kStrayByte);
+            put(static_cast<char>(c - kStrayByte));
         } else {
             utf::EncodeUtf8(kind == Kind::Text && utf::IsSurrogate(c) ? utf::kReplacement : c, put);
         }
     }
+    out.resize(used);
     return out;
 }
 
