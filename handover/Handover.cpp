@@ -54,6 +54,7 @@ BOOL StartMainProgram()
     // this file and searches for nothing; the quotes belong to the command line alone.
     // The start may write to its command line.
     CString commandLine = RelaunchCommandLine(image);
+    // A start-up record is required: the platform reads it, and a null one faults.
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started = {};

@@ -51,7 +51,9 @@ void PromoteNewFiles()
         logOpen = true;
     }
 
-    // Entries come in the file system's order; the search is not restarted after a move.
+    // Entries come in the file system's order; the search is not restarted after a move. The
+    // search is ended with FindClose, the call that owns search handles (CloseHandle does not
+    // close one on Windows).
     WIN32_FIND_DATAW entry;
     CFindHandle search(FindFirstFileW(paths.updateDirectory + TEXT("*"), &entry));
     if (search.IsValid()) {

@@ -3,16 +3,6 @@
 #include "install/ModulePathQuery.h"
 #include "res/ResourceIds.h"
 
-namespace {
-
-CString LoadedString(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
-
-}  // namespace
 
 CInstallPaths InstallPathsFromModuleQuery(LPCWSTR buffer, DWORD bufferSize, DWORD queryResult)
 {
@@ -21,14 +11,20 @@ CInstallPaths InstallPathsFromModuleQuery(LPCWSTR buffer, DWORD bufferSize, DWOR
     // 122). Either way the location is unknown, and nothing may be derived from it.
     if (queryResult == 0 || queryResult >= bufferSize) return paths;
 
+    // Without its two file names the paths would name the install directory itself.
+    CString mainExecutableName;
+    CString logName;
+    if (!mainExecutableName.LoadString(IDS_MAIN_EXECUTABLE) || !logName.LoadString(IDS_LOG_FILE))
+        return paths;
+
     const CString modulePath(buffer, static_cast<int>(queryResult));
     const int lastBackslash = modulePath.ReverseFind('\\');
     paths.ownFileName = modulePath.Mid(lastBackslash + 1);
     paths.updateDirectory = modulePath.Left(lastBackslash + 1);
     const CString updateDirectoryBare = modulePath.Left(lastBackslash);
     paths.installDirectory = updateDirectoryBare.Left(updateDirectoryBare.ReverseFind('\\') + 1);
-    paths.mainExecutablePath = paths.installDirectory + LoadedString(IDS_MAIN_EXECUTABLE);
-    paths.logPath = paths.installDirectory + LoadedString(IDS_LOG_FILE);
+    paths.mainExecutablePath = paths.installDirectory + mainExecutableName;
+    paths.logPath = paths.installDirectory + logName;
     return paths;
 }
 

@@ -13,7 +13,8 @@ struct CInstallPaths {
 };
 
 // The paths of the running updater. When its location is unknown (the module path query failed
-// or the path did not fit its buffer) every member is empty.
+// or the path did not fit its buffer), or the two file names are missing from the resources,
+// every member is empty.
 CInstallPaths DeriveInstallPaths();
 
 // The paths for a module path query's outcome: the buffer it filled and its result.

@@ -43,9 +43,9 @@ public:                                                                         
     CRuntimeClass* GetRuntimeClass() const override;
 
 #define IMPLEMENT_DYNAMIC(name, base)                                                              \
-    static CRuntimeClass* _GetBaseClassOf##name() { return RUNTIME_CLASS(base); }                 \
+    static CRuntimeClass* BaseClassOf##name() { return RUNTIME_CLASS(base); }                 \
     CRuntimeClass name::class##name = {#name, sizeof(name), 0xFFFF, nullptr,                       \
-                                       &_GetBaseClassOf##name, nullptr};                           \
+                                       &BaseClassOf##name, nullptr};                           \
     CRuntimeClass* name::GetRuntimeClass() const { return RUNTIME_CLASS(name); }
 
 class CCmdTarget;

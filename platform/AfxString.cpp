@@ -9,6 +9,8 @@
 namespace {
 
 const WCHAR kEmpty[1] = {0};
+// The longest text a string holds, so that no size computation can overflow.
+const int kMaxLength = 0x3FFFFFFF;
 
 // Whether text lies in a string's block: such a text moves or is overwritten when the string
 // changes, so it has to be copied first.
@@ -106,8 +108,9 @@ LPCWSTR CString::GetString() const { return m_data ? m_data : kEmpty; }
 bool CString::Reserve(int length)
 {
     if (length < m_capacity) return true;
+    if (length >= kMaxLength) return false;
     int capacity = m_capacity ? m_capacity : 16;
-    while (capacity <= length) capacity *= 2;
+    while (capacity <= length) capacity = capacity < kMaxLength / 2 ? capacity * 2 : kMaxLength;
     void* grown = std::realloc(m_data, sizeof(WCHAR) * static_cast<size_t>(capacity));
     if (!grown) return false;
     m_data = static_cast<WCHAR*>(grown);
@@ -118,11 +121,8 @@ bool CString::Reserve(int length)
 void CString::Assign(LPCWSTR text, int length)
 {
     m_length = 0;
-    if (length == 0) {
-        if (m_data) m_data[0] = 0;
-        return;
-    }
-    if (!Reserve(length)) return;
+    if (m_data) m_data[0] = 0;  // empty, also when the room below cannot be had
+    if (length == 0 || !Reserve(length)) return;
     std::memcpy(m_data, text, sizeof(WCHAR) * static_cast<size_t>(length));
     m_data[length] = 0;
     m_length = length;
@@ -268,23 +268,23 @@ struct Conversion {
     int precision = -1;
 };
 
-void AppendPadded(FormatBuffer& out, const Conversion& spec, LPCWSTR sign, LPCWSTR body,
+void AppendPadded(FormatBuffer& out, const Conversion& field, LPCWSTR sign, LPCWSTR body,
                   int bodyLength, int minDigits)
 {
     const int signLength = WideLength(sign);
     const int zeros = minDigits > bodyLength ? minDigits - bodyLength : 0;
     const int total = signLength + zeros + bodyLength;
-    const int padding = spec.width > total ? spec.width - total : 0;
-    const bool padWithZeros = spec.zeroPad && !spec.leftAlign && spec.precision < 0;
-    if (!spec.leftAlign && !padWithZeros) out.Repeat(' ', padding);
+    const int padding = field.width > total ? field.width - total : 0;
+    const bool padWithZeros = field.zeroPad && !field.leftAlign && field.precision < 0;
+    if (!field.leftAlign && !padWithZeros) out.Repeat(' ', padding);
     out.Put(sign, signLength);
     if (padWithZeros) out.Repeat('0', padding);
     out.Repeat('0', zeros);
     out.Put(body, bodyLength);
-    if (spec.leftAlign) out.Repeat(' ', padding);
+    if (field.leftAlign) out.Repeat(' ', padding);
 }
 
-void AppendNumber(FormatBuffer& out, const Conversion& spec, unsigned long long magnitude,
+void AppendNumber(FormatBuffer& out, const Conversion& field, unsigned long long magnitude,
                   bool negative, unsigned base, bool upper)
 {
     WCHAR digits[24];
@@ -295,11 +295,11 @@ void AppendNumber(FormatBuffer& out, const Conversion& spec, unsigned long long 
         magnitude /= base;
     } while (magnitude);
     // "%.0d" of zero prints no digits, as printf does.
-    if (spec.precision == 0 && count == 1 && digits[sizeof digits / sizeof *digits - 1] == '0')
+    if (field.precision == 0 && count == 1 && digits[sizeof digits / sizeof *digits - 1] == '0')
         count = 0;
     static const WCHAR kMinus[] = {'-', 0};
-    AppendPadded(out, spec, negative ? kMinus : kEmpty,
-                 digits + sizeof digits / sizeof *digits - count, count, spec.precision);
+    AppendPadded(out, field, negative ? kMinus : kEmpty,
+                 digits + sizeof digits / sizeof *digits - count, count, field.precision);
 }
 
 }  // namespace
@@ -322,33 +322,33 @@ void CString::FormatV(LPCWSTR format, va_list args)
             out.Put(literal, static_cast<int>(p - literal) + 1);
             continue;
         }
-        Conversion spec;
-        for (++p; *p == '-' || *p == '0'; ++p) (*p == '-' ? spec.leftAlign : spec.zeroPad) = true;
-        for (; *p >= '0' && *p <= '9'; ++p) spec.width = spec.width * 10 + (*p - '0');
+        Conversion field;
+        for (++p; *p == '-' || *p == '0'; ++p) (*p == '-' ? field.leftAlign : field.zeroPad) = true;
+        for (; *p >= '0' && *p <= '9'; ++p) field.width = field.width * 10 + (*p - '0');
         if (*p == '.')
-            for (spec.precision = 0, ++p; *p >= '0' && *p <= '9'; ++p)
-                spec.precision = spec.precision * 10 + (*p - '0');
+            for (field.precision = 0, ++p; *p >= '0' && *p <= '9'; ++p)
+                field.precision = field.precision * 10 + (*p - '0');
         switch (*p) {
         case 'd':
         case 'i': {
             const long long value = va_arg(args, int);
-            AppendNumber(out, spec, static_cast<unsigned long long>(value < 0 ? -value : value),
+            AppendNumber(out, field, static_cast<unsigned long long>(value < 0 ? -value : value),
                          value < 0, 10, false);
             break;
         }
-        case 'u': AppendNumber(out, spec, va_arg(args, unsigned), false, 10, false); break;
-        case 'x': AppendNumber(out, spec, va_arg(args, unsigned), false, 16, false); break;
-        case 'X': AppendNumber(out, spec, va_arg(args, unsigned), false, 16, true); break;
+        case 'u': AppendNumber(out, field, va_arg(args, unsigned), false, 10, false); break;
+        case 'x': AppendNumber(out, field, va_arg(args, unsigned), false, 16, false); break;
+        case 'X': AppendNumber(out, field, va_arg(args, unsigned), false, 16, true); break;
         case 'c': {
             const WCHAR ch = static_cast<WCHAR>(va_arg(args, int));
-            AppendPadded(out, spec, kEmpty, &ch, 1, 0);
+            AppendPadded(out, field, kEmpty, &ch, 1, 0);
             break;
         }
         case 's': {
             LPCWSTR text = va_arg(args, LPCWSTR);
             int length = WideLength(text);
-            if (spec.precision >= 0 && spec.precision < length) length = spec.precision;
-            AppendPadded(out, spec, kEmpty, text ? text : kEmpty, length, 0);
+            if (field.precision >= 0 && field.precision < length) length = field.precision;
+            AppendPadded(out, field, kEmpty, text ? text : kEmpty, length, 0);
             break;
         }
         case '%': out.Put(p, 1); break;

@@ -20,7 +20,7 @@ BOOL CWinApp::InitInstance() { return TRUE; }
 
 int CWinApp::Run()
 {
-    MSG message;
+    MSG message = {};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
         DispatchMessageW(&message);

@@ -41,3 +41,11 @@ struct KernelHandleTraits {
     static void Close(HANDLE h) { CloseHandle(h); }
 };
 typedef ScopedHandle<KernelHandleTraits> CKernelHandle;
+
+// An open file: invalid as INVALID_HANDLE_VALUE, closed with CloseHandle.
+struct FileHandleTraits {
+    static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(HANDLE h) { return h != INVALID_HANDLE_VALUE && h != nullptr; }
+    static void Close(HANDLE h) { CloseHandle(h); }
+};
+typedef ScopedHandle<FileHandleTraits> CFileHandle;

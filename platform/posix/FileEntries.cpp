@@ -35,6 +35,9 @@ BOOL DeleteFileW(LPCWSTR path)
     if (lstat(linuxPath.c_str(), &status) != 0) return FailWithPathErrno(linuxPath);
     if (S_ISDIR(status.st_mode) || IsDirectoryLink(linuxPath, status))
         return FailWith(ERROR_ACCESS_DENIED);
+    // A read-only file (no write bit for anyone) resists deletion, as it does on Windows.
+    if (S_ISREG(status.st_mode) && !(status.st_mode & kAnyoneMayWrite))
+        return FailWith(ERROR_ACCESS_DENIED);
     return unlink(linuxPath.c_str()) == 0 ? TRUE : FailWithPathErrno(linuxPath);
 }
 
@@ -82,4 +85,20 @@ DWORD GetFileAttributesW(LPCWSTR path)
     attributes |= FILE_ATTRIBUTE_ARCHIVE;
     if (!(status.st_mode & kAnyoneMayWrite)) attributes |= FILE_ATTRIBUTE_READONLY;
     return attributes;
+}
+
+// Only the read-only bit has a Linux form: no write bit for anyone. Clearing it gives the owner
+// back the right to write.
+BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes)
+{
+    const std::string linuxPath = LinuxPathOf(path);
+    struct stat status;
+    if (lstat(linuxPath.c_str(), &status) != 0) return FailWithPathErrno(linuxPath);
+    if (S_ISLNK(status.st_mode)) return TRUE;  // a link has no mode of its own
+    mode_t mode = status.st_mode & 07777;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        mode &= ~kAnyoneMayWrite;
+    else if (!(mode & kAnyoneMayWrite))
+        mode |= S_IWUSR;
+    return chmod(linuxPath.c_str(), mode) == 0 ? TRUE : FailWithPathErrno(linuxPath);
 }

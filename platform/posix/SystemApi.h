@@ -1,6 +1,6 @@
 // The system services the updater calls, by their Windows names and with Windows semantics,
 // implemented for Linux. Text is UTF-16 (WCHAR is char16_t); paths use backslashes.
-// Every call sets the thread's last-error code as Windows would (see ErrorCodes.h).
+// Every call sets the thread's last-error code as Windows would (see Errors.h).
 #pragma once
 
 #include <cstddef>
@@ -201,6 +201,7 @@ BOOL MoveFileW(LPCWSTR source, LPCWSTR destination);
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
 BOOL RemoveDirectoryW(LPCWSTR path);
 DWORD GetFileAttributesW(LPCWSTR path);
+BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes);
 HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data);
 BOOL FindNextFileW(HANDLE search, LPWIN32_FIND_DATAW data);
 BOOL FindClose(HANDLE search);
@@ -311,22 +312,7 @@ BOOL DestroyMenu(HMENU menu);
 BOOL IsMenu(HMENU menu);
 
 // ---- shell notification area ---------------------------------------------------------------
-#define NIM_ADD 0x0
-#define NIM_MODIFY 0x1
-#define NIM_DELETE 0x2
-#define NIF_MESSAGE 0x1
-#define NIF_ICON 0x2
-#define NIF_TIP 0x4
-
-typedef struct _NOTIFYICONDATAW {
-    DWORD cbSize;
-    HWND hWnd;
-    UINT uID;
-    UINT uFlags;
-    UINT uCallbackMessage;
-    HICON hIcon;
-    WCHAR szTip[64];
-} NOTIFYICONDATAW, *PNOTIFYICONDATAW;
+#include "NotifyIconData.h"
 
 BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data);
 #define Shell_NotifyIcon Shell_NotifyIconW

@@ -1,6 +1,5 @@
-// The system services the updater calls: on Windows, the real ones from the toolchain's headers.
-// The shell's notification-area record is declared here in its 152-byte form (the first seven
-// fields of the shell's record), which the shell accepts by its cbSize.
+// The system services the updater calls: on Windows, the real ones from the toolchain's headers,
+// with the shell's notification-area record in its 152-byte form.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -8,22 +7,7 @@
 #endif
 #include <windows.h>
 
-#define NIM_ADD 0x0
-#define NIM_MODIFY 0x1
-#define NIM_DELETE 0x2
-#define NIF_MESSAGE 0x1
-#define NIF_ICON 0x2
-#define NIF_TIP 0x4
-
-typedef struct _NOTIFYICONDATAW {
-    DWORD cbSize;
-    HWND hWnd;
-    UINT uID;
-    UINT uFlags;
-    UINT uCallbackMessage;
-    HICON hIcon;
-    WCHAR szTip[64];
-} NOTIFYICONDATAW, *PNOTIFYICONDATAW;
+#include "NotifyIconData.h"
 
 // Declared without dllimport so that a test can link a recording shell in its place.
 extern "C" BOOL WINAPI Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data);

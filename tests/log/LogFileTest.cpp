@@ -27,6 +27,7 @@ class LogFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(CodePageIsAsConfigured());
         ASSERT_FALSE(ExpectedForThisCodePage().empty())
             << "the tests run under a Windows-1251, -1252 or UTF-8 ANSI code page, not " << GetACP();
     }

@@ -6,13 +6,6 @@
 
 namespace {
 
-struct FileHandleTraits {
-    static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
-    static bool IsValid(HANDLE h) { return h != INVALID_HANDLE_VALUE; }
-    static void Close(HANDLE h) { CloseHandle(h); }
-};
-typedef ScopedHandle<FileHandleTraits> FileHandle;
-
 // Opened for writing with no sharing: on Windows nobody may delete or open it meanwhile.
 HANDLE HoldExclusively(const CString& path)
 {
@@ -24,7 +17,7 @@ bool HeldFilesResistDeletion()
 {
     TempDir dir;
     const CString path = dir / TEXT("probe");
-    FileHandle held(HoldExclusively(path));
+    CFileHandle held(HoldExclusively(path));
     return !DeleteFileW(path);
 }
 
@@ -58,13 +51,25 @@ TEST_F(FileWork, AnUndeletableMainProgramStaysAndBlocksItsReplacement)
     EXPECT_EQ(ReadBytes(sample.Staged(TEXT("Telmaro.exe"))), "new");
 }
 
+TEST_F(FileWork, AReadOnlyMainProgramStaysAndBlocksItsReplacement)
+{
+    WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
+    ASSERT_TRUE(SetFileAttributesW(sample.Installed(TEXT("Telmaro.exe")), FILE_ATTRIBUTE_READONLY));
+    WriteBytes(sample.Staged(TEXT("Telmaro.exe")), "new");
+    RunUpdate();
+    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), DeletionErrorMessage(5),
+                              MoveMessage(TEXT("Telmaro.exe")), MoveErrorMessage(183)}));
+    EXPECT_EQ(ReadBytes(sample.Installed(TEXT("Telmaro.exe"))), "old");
+    EXPECT_EQ(ReadBytes(sample.Staged(TEXT("Telmaro.exe"))), "new");
+}
+
 TEST_F(FileWork, AMainProgramInUseStaysAndBlocksItsReplacement)
 {
     if (!HeldFilesResistDeletion()) GTEST_SKIP() << "open files can be deleted here";
     WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
     WriteBytes(sample.Staged(TEXT("Telmaro.exe")), "new");
     {
-        FileHandle inUse(HoldExclusively(sample.Installed(TEXT("Telmaro.exe"))));
+        CFileHandle inUse(HoldExclusively(sample.Installed(TEXT("Telmaro.exe"))));
         RunUpdate();
     }
     EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")),
@@ -99,7 +104,7 @@ TEST_F(FileWork, ADestinationInUseFailsItsMove)
     WriteBytes(sample.Installed(TEXT("busy.dll")), "old busy");
     WriteBytes(sample.Staged(TEXT("busy.dll")), "new busy");
     {
-        FileHandle inUse(HoldExclusively(sample.Installed(TEXT("busy.dll"))));
+        CFileHandle inUse(HoldExclusively(sample.Installed(TEXT("busy.dll"))));
         RunUpdate();
     }
     EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), MoveMessage(TEXT("busy.dll")),
@@ -114,7 +119,7 @@ TEST_F(FileWork, ALockedLogIsLeftAsItWasWhileTheFilesStillMove)
     WriteBytes(sample.LogPath(), "an earlier run\r\n");
     WriteBytes(sample.Staged(TEXT("data.bin")), "new");
     {
-        FileHandle locked(HoldExclusively(sample.LogPath()));
+        CFileHandle locked(HoldExclusively(sample.LogPath()));
         RunUpdate();
     }
     EXPECT_EQ(sample.Log(), "an earlier run\r\n");
@@ -164,7 +169,8 @@ TEST_F(FileWork, EveryNameMovesUnderItsOwnName)
     std::vector<CString> created;
     for (const CString& name : names)
         if (WriteBytes(sample.Staged(name), Narrow(name))) created.push_back(name);
-    ASSERT_GE(created.size(), 2u);
+    // Linux holds every one of these names; Windows may refuse the last two.
+    ASSERT_GE(created.size(), NamesHoldAnyBytes() ? 4u : 2u);
     WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
     std::vector<CString> expected = {DeletionMessage(TEXT("Telmaro.exe"))};
     for (const CString& name : ListNames(sample.UpdateDir()))

@@ -37,6 +37,7 @@ std::set<std::string> TimestampsBetween(std::time_t first, std::time_t last)
 
 SampleInstall::SampleInstall(const CString& image)
 {
+    EXPECT_TRUE(CodePageIsAsConfigured());
     m_install = m_root / TEXT("app\\");
     m_update = m_install + TEXT("update\\");
     MakeDirectory(m_install);

@@ -1,5 +1,5 @@
-// A sample install in a temporary directory: install\ with the old main program, install\update\
-// with the updater (a copy of the built program) and the new files.
+// A sample install in a temporary directory: the install directory with the old main program,
+// its update directory with the updater (a copy of the built program) and the new files.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,5 +1,8 @@
 #include "TestFiles.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 const DWORD kReparsePoint = 0x400;  // a link: never followed
@@ -25,6 +28,9 @@ TempDir::TempDir()
             return;
         }
     }
+    // Without its directory every path of the test would be a bare name in the current one.
+    std::fprintf(stderr, "cannot make a temporary directory under %s\n", Narrow(root).c_str());
+    std::abort();
 }
 
 TempDir::~TempDir()
@@ -92,6 +98,7 @@ std::vector<CString> ListNames(const CString& directory)
 // followed: its target may be anywhere.
 void RemoveTree(const CString& path)
 {
+    if (path.IsEmpty()) return;
     CString base = path;
     if (base.GetAt(base.GetLength() - 1) != '\\') base += TEXT("\\");
     WIN32_FIND_DATAW entry;
@@ -102,8 +109,10 @@ void RemoveTree(const CString& path)
             if (name == CString(TEXT(".")) || name == CString(TEXT(".."))) continue;
             const CString child = base + name;
             const DWORD attributes = entry.dwFileAttributes;
-            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileW(child);
+            if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                if (!DeleteFileW(child) && SetFileAttributesW(child, FILE_ATTRIBUTE_NORMAL))
+                    DeleteFileW(child);  // it was read-only
+            }
             else if (attributes & kReparsePoint)
                 RemoveDirectoryW(child);
             else
@@ -126,3 +135,12 @@ std::string Narrow(LPCWSTR text)
 }
 
 void PrintTo(const CString& text, std::ostream* out) { *out << '"' << Narrow(text) << '"'; }
+
+::testing::AssertionResult CodePageIsAsConfigured()
+{
+    const char* expected = std::getenv("NORBE_EXPECT_ACP");
+    if (!expected) return ::testing::AssertionSuccess();
+    if (std::strtoul(expected, nullptr, 10) == GetACP()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the ANSI code page is " << GetACP() << ", not "
+                                         << expected << ": is the locale installed?";
+}

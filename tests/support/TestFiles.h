@@ -2,6 +2,8 @@
 // test runs on both builds.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -29,6 +31,8 @@ CString TempRoot();
 bool WriteBytes(const CString& path, const std::string& bytes);
 std::string ReadBytes(const CString& path);  // empty when unreadable
 bool Exists(const CString& path);
+// Whether every byte string is a file name here (Linux), so that any UTF-16 name maps to one.
+bool NamesHoldAnyBytes();
 // Copies a program so that it can run from its new place.
 bool CopyProgram(const CString& from, const CString& to);
 bool IsDirectory(const CString& path);
@@ -36,6 +40,10 @@ bool MakeDirectory(const CString& path);
 void RemoveTree(const CString& path);
 // Bare names in a directory, in the listing's order, without "." and "..".
 std::vector<CString> ListNames(const CString& directory);
+
+// Whether the ANSI code page is the one the test was started for (NORBE_EXPECT_ACP), so that a
+// missing locale fails the test rather than quietly testing another code page.
+::testing::AssertionResult CodePageIsAsConfigured();
 
 // Test output of wide text.
 std::string Narrow(LPCWSTR text);

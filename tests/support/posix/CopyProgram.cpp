@@ -7,3 +7,5 @@ bool CopyProgram(const CString& from, const CString& to)
 {
     return WriteBytes(to, ReadBytes(from)) && chmod(LinuxPathOf(to).c_str(), 0755) == 0;
 }
+
+bool NamesHoldAnyBytes() { return true; }

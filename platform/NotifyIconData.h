@@ -1,0 +1,21 @@
+// The shell's notification-area record in its 152-byte form (on 32-bit systems): the first seven
+// fields of the shell's record, which the shell accepts by its cbSize. Included by SystemApi.h
+// after the system's types.
+#pragma once
+
+#define NIM_ADD 0x0
+#define NIM_MODIFY 0x1
+#define NIM_DELETE 0x2
+#define NIF_MESSAGE 0x1
+#define NIF_ICON 0x2
+#define NIF_TIP 0x4
+
+typedef struct _NOTIFYICONDATAW {
+    DWORD cbSize;
+    HWND hWnd;
+    UINT uID;
+    UINT uFlags;
+    UINT uCallbackMessage;
+    HICON hIcon;
+    WCHAR szTip[64];
+} NOTIFYICONDATAW, *PNOTIFYICONDATAW;
