@@ -5,10 +5,9 @@
 //
 // The updater's per-file cost is its time for N files less its time for none (the same run with
 // an empty update directory: process start, the old program's removal, the relaunch), over N.
-// Figures are medians of the runs.
 //
 //   bench_promotion [--runs R] [--sizes N,N,...] [root...]
-//   (defaults: 5 runs; 1000,10000,100000; /dev/shm and a disk directory)
+//   (defaults: 7 runs; 1000,10000,100000; /dev/shm and a disk directory)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +26,7 @@ constexpr double kGoalRatio = 1.15;
 const char kUpdaterName[] = "norbe";
 
 struct Options {
-    int runs = 5;
+    int runs = 7;
     std::vector<long> sizes{1000, 10000, 100000};
     std::vector<std::string> roots;
 };
@@ -89,28 +88,38 @@ double RunLoop(const std::string& root, long files, bool oldVersions, Loop loop)
     return seconds;
 }
 
+// Medians over the runs. The ratios are the medians of each run's own ratio: the measurements
+// of one run come right after each other, so a change in the machine's load touches both sides.
 struct PerFile {
     double updater = 0;
     double sameCalls = 0;
     double bareRenames = 0;
+    double toSameCalls = 0;
+    double toBareRenames = 0;
 };
 
 PerFile Measure(const std::string& root, long files, int runs)
 {
-    std::vector<double> updater, empty, sameCalls, bareRenames;
+    std::vector<double> updater, sameCalls, bareRenames, toSameCalls, toBareRenames;
+    const double n = static_cast<double>(files);
     for (int run = 0; run < runs; ++run) {
         std::fprintf(stderr, "\r%s: %s files, run %d of %d ", root.c_str(), Count(files).c_str(),
                      run + 1, runs);
-        updater.push_back(RunUpdater(root, files));
-        empty.push_back(RunUpdater(root, 0));
-        sameCalls.push_back(RunLoop(root, files, true, SameCalls));
-        bareRenames.push_back(RunLoop(root, files, false, BareRenames));
+        const double full = RunUpdater(root, files);
+        const double empty = RunUpdater(root, 0);
+        updater.push_back((full - empty) / n);
+        sameCalls.push_back(RunLoop(root, files, true, SameCalls) / n);
+        bareRenames.push_back(RunLoop(root, files, false, BareRenames) / n);
+        toSameCalls.push_back(updater.back() / sameCalls.back());
+        toBareRenames.push_back(updater.back() / bareRenames.back());
     }
     std::fprintf(stderr, "\n");
     PerFile perFile;
-    perFile.updater = (Median(updater) - Median(empty)) / static_cast<double>(files);
-    perFile.sameCalls = Median(sameCalls) / static_cast<double>(files);
-    perFile.bareRenames = Median(bareRenames) / static_cast<double>(files);
+    perFile.updater = Median(updater);
+    perFile.sameCalls = Median(sameCalls);
+    perFile.bareRenames = Median(bareRenames);
+    perFile.toSameCalls = Median(toSameCalls);
+    perFile.toBareRenames = Median(toBareRenames);
     return perFile;
 }
 
@@ -122,11 +131,10 @@ void PrintSize(const std::string& on, long files, const PerFile& perFile)
     row.figure = Microseconds(perFile.updater);
     row.baseline = "same calls " + Microseconds(perFile.sameCalls) + "; bare renames " +
                    Microseconds(perFile.bareRenames);
-    const double ratio = perFile.updater / perFile.sameCalls;
-    row.ratio = Times(ratio) + " same calls; " + Times(perFile.updater / perFile.bareRenames) +
+    row.ratio = Times(perFile.toSameCalls) + " same calls; " + Times(perFile.toBareRenames) +
                 " bare";
     row.goal = "<= 1.15x same calls";
-    row.met = ratio <= kGoalRatio;
+    row.met = perFile.toSameCalls <= kGoalRatio;
     PrintRow(row);
 }
 
