@@ -128,6 +128,7 @@ protected:
             GTEST_SKIP() << "no test display: NORBE_TEST_DISPLAY_NAME is not set";
         }
         SetEnvironment("DISPLAY", display.c_str());
+        StartDesktopOnDisplay();
         m_tray.reset(new StartedProgram(Probe(), TEXT("host ") + Argument(m_place.LinuxPath())));
         ASSERT_TRUE(m_tray->Started());
         ASSERT_EQ(m_place.Await(TEXT("tray-ready")), "ready");
@@ -160,7 +161,8 @@ TEST_F(RealTray, TheIconDocksWithItsPictureAndLeavesWhenRemoved)
     EXPECT_EQ(m_place.Await(TEXT("shown")), "1") << "the add succeeds";
 
     std::map<std::string, std::string> docked = Look("inspect", TEXT("inspection"));
-    EXPECT_EQ(docked["docked"], "1");
+    EXPECT_EQ(docked["docked"], "1") << "(under Wine: does the prefix's explorer.exe, which holds "
+                                        "the icons, run on the test display?)";
     EXPECT_EQ(docked["picture"], "ok") << "a window of " << docked["size"];
     EXPECT_EQ(docked["name"], DockedIconWindowName());
     EXPECT_EQ(docked["host-visible"], "0") << "the host window stays hidden";

@@ -14,3 +14,6 @@ CString PathOfLinuxPath(const std::string& path);
 
 // The name a docked icon's X window carries.
 std::string DockedIconWindowName();
+
+// Starts the system's desktop, if it needs one, on the display of the environment.
+void StartDesktopOnDisplay();

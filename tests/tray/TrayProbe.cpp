@@ -13,6 +13,7 @@
 #include <X11/Xutil.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdio>
@@ -163,15 +164,17 @@ bool NavyAt(int row, int column)
     return column >= 3 && column <= 3 + reach;
 }
 
-// Checks the window's pixels as the server has them: a square of the icon's picture, scaled,
-// on whatever background the tray has. Pixels whose centre lies within half a pixel of an edge
-// of the picture's grid may go either way.
+// Checks the window's pixels as the server has them: the icon's picture, scaled, on whatever the
+// tray has around it. The navy triangle gives the picture's place and scale (it spans rows 2 to
+// 13 and columns 3 to 13 of 16); every pixel of the picture must then have its colour, except
+// where its centre lies within half a pixel of an edge of the picture's grid.
 std::string PictureVerdict(const Server& server, Window window, int width, int height)
 {
     XImage* image = XGetImage(server.display, window, 0, 0, width, height, AllPlanes, ZPixmap);
     if (!image) return "no image";
     std::vector<Colour> colours(static_cast<size_t>(width) * height);
     int left = width, top = height, right = -1, bottom = -1;
+    bool anyYellow = false;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
@@ -181,30 +184,37 @@ std::string PictureVerdict(const Server& server, Window window, int width, int h
             if (red == 0 && green == 0 && blue == 128) colour = Colour::Navy;
             if (red == 255 && green == 255 && blue == 0) colour = Colour::Yellow;
             colours[static_cast<size_t>(y) * width + x] = colour;
-            if (colour == Colour::Other) continue;
+            anyYellow |= colour == Colour::Yellow;
+            if (colour != Colour::Navy) continue;
             left = std::min(left, x);
             top = std::min(top, y);
             right = std::max(right, x);
             bottom = std::max(bottom, y);
         }
     XDestroyImage(image);
-    if (right < 0) return "neither navy nor yellow";
-    const int side = right - left + 1;
-    if (bottom - top + 1 != side) return "the picture is not square";
-    if (side < 16) return "the picture is smaller than 16 pixels";
+    if (right < 0) return anyYellow ? "no navy triangle" : "neither navy nor yellow";
+
+    const double side = (bottom - top + 1) * 16.0 / 12;
+    if (std::abs((right - left + 1) - side * 11 / 16) > 1) return "the triangle is out of shape";
+    if (side < 15.5) return "the picture is smaller than 16 pixels";
+    const double pictureLeft = left - side * 3 / 16, pictureTop = top - side * 2 / 16;
+    if (pictureLeft < -0.5 || pictureTop < -0.5 || pictureLeft + side > width + 0.5 ||
+        pictureTop + side > height + 0.5)
+        return "the picture does not fit the window";
     int navy = 0, yellow = 0;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const Colour colour = colours[static_cast<size_t>(top + y) * width + left + x];
-            if (colour == Colour::Other) return "another colour inside the picture";
-            const double gridX = (x + 0.5) * 16 / side, gridY = (y + 0.5) * 16 / side;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double gridX = (x + 0.5 - pictureLeft) * 16 / side;
+            const double gridY = (y + 0.5 - pictureTop) * 16 / side;
+            if (gridX < 0 || gridY < 0 || gridX >= 16 || gridY >= 16) continue;
             const double edgeX = std::min(gridX - int(gridX), int(gridX) + 1 - gridX) * side / 16;
             const double edgeY = std::min(gridY - int(gridY), int(gridY) + 1 - gridY) * side / 16;
             if (edgeX < 0.5 || edgeY < 0.5) continue;
             const bool expectNavy = NavyAt(int(gridY), int(gridX));
-            if ((colour == Colour::Navy) != expectNavy) {
+            const Colour colour = colours[static_cast<size_t>(y) * width + x];
+            if (colour != (expectNavy ? Colour::Navy : Colour::Yellow)) {
                 std::ostringstream where;
-                where << "pixel " << x << "," << y << " of " << side << " is the wrong colour";
+                where << "pixel " << x << "," << y << " is the wrong colour";
                 return where.str();
             }
             (expectNavy ? navy : yellow)++;
@@ -275,8 +285,15 @@ int Inspect(const std::string& directory)
         XGetWindowAttributes(server.display, docked[0], &attributes);
         result << "size=" << attributes.width << "x" << attributes.height << "\n";
         result << "name=" << TextProperty(server.display, docked[0], "_NET_WM_NAME") << "\n";
-        result << "picture="
-               << PictureVerdict(server, docked[0], attributes.width, attributes.height) << "\n";
+        // Trays and Wine paint when they get round to it: the picture must come right soon.
+        std::string verdict;
+        AwaitCondition(
+            [&] {
+                verdict = PictureVerdict(server, docked[0], attributes.width, attributes.height);
+                return verdict == "ok";
+            },
+            std::chrono::seconds(5));
+        result << "picture=" << verdict << "\n";
         result << "host-visible=" << HostWindowVisible(server) << "\n";
     }
     WriteResult(directory + "/inspection", result.str());

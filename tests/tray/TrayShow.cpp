@@ -10,6 +10,13 @@ namespace {
 
 const DWORD kPatience = 120000;
 
+// Writes the file whole: the test reads it as soon as its name appears.
+void WriteResult(const CString& path, const char* text)
+{
+    const CString partial = path + TEXT(".partial");
+    if (WriteBytes(partial, text)) MoveFileW(partial, path);
+}
+
 // False when the file has not appeared within the time the test allows.
 bool AwaitFile(const CString& path)
 {
@@ -35,10 +42,10 @@ int main(int argc, char** argv)
     CTrayIcon trayIcon(456);
     trayIcon.SetCallbackTarget(&hostWindow, WM_USER + 700);
     const BOOL shown = trayIcon.UpdateIcon(129, TEXT("Telmaro - Update"));
-    WriteBytes(directory + TEXT("shown"), shown ? "1" : "0");
+    WriteResult(directory + TEXT("shown"), shown ? "1" : "0");
     if (!AwaitFile(directory + TEXT("remove"))) return 3;
     const BOOL removed = trayIcon.UpdateIcon(0, nullptr);
-    WriteBytes(directory + TEXT("removed"), removed ? "1" : "0");
+    WriteResult(directory + TEXT("removed"), removed ? "1" : "0");
     hostWindow.DestroyWindow();
     return AwaitFile(directory + TEXT("end")) ? 0 : 3;
 }

@@ -19,3 +19,6 @@ CString PathOfLinuxPath(const std::string& path)
 
 // Our icon window is named after the tip.
 std::string DockedIconWindowName() { return "Telmaro - Update"; }
+
+// Our icons need no desktop process.
+void StartDesktopOnDisplay() {}

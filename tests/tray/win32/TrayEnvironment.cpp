@@ -13,3 +13,7 @@ CString PathOfLinuxPath(const std::string& path)
 
 // Wine's explorer docks an unnamed window of its own; the tip is its tooltip.
 std::string DockedIconWindowName() { return ""; }
+
+// Wine's icons go to the tray of its desktop process (explorer.exe), which the first program
+// that needs it starts with that program's environment: started now, it has the test display.
+void StartDesktopOnDisplay() { GetDesktopWindow(); }
