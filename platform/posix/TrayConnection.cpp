@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 
 #include "IconScaling.h"
 #include "Names.h"
@@ -56,7 +57,7 @@ std::string Latin1Of(const std::u16string& text)
 TrayConnection::~TrayConnection()
 {
     if (!m_display) return;
-    if (!m_lost) {
+    if (!Lost()) {
         for (const Icon& icon : m_icons)
             if (icon.window) m_x.XDestroyWindow(m_display, icon.window);
         m_x.XSync(m_display, False);
@@ -103,9 +104,19 @@ void TrayConnection::OnConnectionLost(Display*, void* self)
     static_cast<TrayConnection*>(self)->m_lost = true;
 }
 
+// Whether the server has gone. A hang-up seen on the socket spares the library its own way of
+// finding out, which leaves its display lock unbalanced once it does not end the process.
+bool TrayConnection::Lost()
+{
+    if (m_lost) return true;
+    pollfd socket = {m_x.XConnectionNumber(m_display), 0, 0};
+    if (poll(&socket, 1, 0) > 0 && (socket.revents & (POLLHUP | POLLERR))) m_lost = true;
+    return m_lost;
+}
+
 DWORD TrayConnection::Add(const TrayIconKey& key, const TrayIconChange& change)
 {
-    if (m_lost) return ERROR_BROKEN_PIPE;
+    if (Lost()) return ERROR_BROKEN_PIPE;
     if (Find(key)) return ERROR_ALREADY_EXISTS;
     Icon icon;
     icon.key = key;
@@ -146,7 +157,7 @@ DWORD TrayConnection::Modify(const TrayIconKey& key, const TrayIconChange& chang
 {
     Icon* icon = Find(key);
     if (!icon) return ERROR_FILE_NOT_FOUND;
-    if (m_lost) return ERROR_BROKEN_PIPE;
+    if (Lost()) return ERROR_BROKEN_PIPE;
     Apply(*icon, change);
     return Synced() ? 0 : ERROR_BROKEN_PIPE;
 }
@@ -157,7 +168,7 @@ DWORD TrayConnection::Delete(const TrayIconKey& key)
     if (!icon) return ERROR_FILE_NOT_FOUND;
     const Window window = icon->window;
     m_icons.erase(m_icons.begin() + (icon - m_icons.data()));
-    if (m_lost) return ERROR_BROKEN_PIPE;
+    if (Lost()) return ERROR_BROKEN_PIPE;
     // The tray lets go of a window that is destroyed; done when the server has done it.
     if (window) m_x.XDestroyWindow(m_display, window);
     m_x.XSync(m_display, False);
@@ -166,7 +177,7 @@ DWORD TrayConnection::Delete(const TrayIconKey& key)
 
 void TrayConnection::HandleEvents()
 {
-    while (!m_lost && m_x.XPending(m_display) > 0) {
+    while (!Lost() && m_x.XPending(m_display) > 0) {
         XEvent event;
         m_x.XNextEvent(m_display, &event);
         Handle(event);
@@ -316,7 +327,7 @@ void TrayConnection::Handle(const XEvent& event)
 // Waits for the server to have handled every request so far; false on an error or a lost server.
 bool TrayConnection::Synced()
 {
-    if (m_lost) return false;
+    if (Lost()) return false;
     g_xError = 0;
     m_x.XSync(m_display, False);
     return !m_lost && g_xError == 0;

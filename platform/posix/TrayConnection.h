@@ -38,6 +38,7 @@ private:
     };
 
     static void OnConnectionLost(Display* display, void* self);
+    bool Lost();
     Icon* Find(const TrayIconKey& key);
     Icon* FindWindow(Window window);
     void Apply(Icon& icon, const TrayIconChange& change);
