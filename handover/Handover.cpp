@@ -1,5 +1,6 @@
 #include "handover/Handover.h"
 
+#include "AfxProgram.h"
 #include "ScopedHandle.h"
 #include "handover/HandoverMutexName.h"
 #include "handover/RelaunchCommand.h"
@@ -51,20 +52,9 @@ BOOL StartMainProgram()
     const CString image = MainProgramImage(DeriveInstallPaths());
     if (image.IsEmpty()) return FALSE;
     // The image goes unquoted (a quoted image name is refused), so the platform runs exactly
-    // this file and searches for nothing; the quotes belong to the command line alone.
-    // The start may write to its command line.
-    CString commandLine = RelaunchCommandLine(image);
-    // A start-up record is required: the platform reads it, and a null one faults.
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started = {};
-    if (!CreateProcessW(image, commandLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &started))
-        return FALSE;
-    // The updater does not wait for the main program and has no use for its handles.
-    const CKernelHandle process(started.hProcess);
-    const CKernelHandle thread(started.hThread);
-    return TRUE;
+    // this file and searches for nothing; the quotes belong to the command line alone. The
+    // updater does not wait for the main program and has no use for its handles.
+    return StartProgram(image, RelaunchCommandLine(image));
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "peer/HandoverPeer.h"
 
-#include <vector>
-
-#include "AfxString.h"
+#include "AfxProgram.h"
 #include "ScopedHandle.h"
 #include "handover/HandoverMutexName.h"
 #include "handover/LaunchPath.h"
@@ -16,18 +14,7 @@ CKernelHandle g_heldUntilEnd;
 
 BOOL StartUpdater(LPCWSTR updaterPath)
 {
-    const CString commandLineText = LaunchPathOf(updaterPath) + TEXT(" ") + kRestartSwitch;
-    std::vector<WCHAR> commandLine(commandLineText.GetString(),
-                                   commandLineText.GetString() + commandLineText.GetLength() + 1);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started = {};
-    if (!CreateProcessW(updaterPath, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &started))
-        return FALSE;
-    const CKernelHandle process(started.hProcess);
-    const CKernelHandle thread(started.hThread);
-    return TRUE;
+    return StartProgram(updaterPath, LaunchPathOf(updaterPath) + TEXT(" ") + kRestartSwitch);
 }
 
 // A wait that gave ownership; one whose owner ended without a release counts.
@@ -56,7 +43,7 @@ BOOL HandOverToUpdater(LPCWSTR updaterPath)
     return FALSE;
 }
 
-bool StartedByUpdater() { return CString(GetCommandLineW()).Find(kRestartSwitch) != -1; }
+bool StartedByUpdater() { return CommandLineContains(kRestartSwitch); }
 
 BOOL WaitForUpdaterToEnd()
 {

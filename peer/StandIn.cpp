@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AfxProgram.h"
 #include "AfxString.h"
 #include "AfxWinApp.h"
 #include "ScopedHandle.h"
@@ -36,8 +37,6 @@ CString UpdaterFileName()
     for (const char* c = NORBE_UPDATER_FILE_NAME; *c; ++c) name += static_cast<WCHAR>(*c);
     return name;
 }
-
-bool HasOption(LPCWSTR option) { return CString(GetCommandLineW()).Find(option) != -1; }
 
 DWORD LingerMilliseconds()
 {
@@ -107,7 +106,7 @@ public:
             const BOOL waited = WaitForUpdaterToEnd();
             Record(TEXT("wait-ended"), waited ? TEXT("waited=1") : TEXT("waited=0"));
         }
-        if (HasOption(TEXT("--update"))) StartUpdate();
+        if (CommandLineContains(TEXT("--update"))) StartUpdate();
         Record(TEXT("end"), TEXT("files=") + NamesIn(OwnDirectory()));
         return FALSE;
     }
