@@ -8,23 +8,6 @@ namespace {
 // basic plane; a pair of units takes four), so a buffer this size takes any text in one pass.
 constexpr int kMostBytesPerUnit = 3;
 
-// The text of length units in the ANSI code page, converted once into a buffer with room for
-// extra bytes after it.
-CAnsiText ConvertWithRoom(LPCWSTR text, int length, int extra)
-{
-    if (!text || length <= 0) return CAnsiText();
-    const int size = kMostBytesPerUnit * length + extra;
-    char* bytes = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
-    if (!bytes) return CAnsiText();
-    const int converted =
-        WideCharToMultiByte(CP_ACP, 0, text, length, bytes, size - extra, nullptr, nullptr);
-    if (converted <= 0) {
-        std::free(bytes);
-        return CAnsiText();
-    }
-    return CAnsiText(bytes, converted);
-}
-
 }  // namespace
 
 CAnsiText::~CAnsiText() { std::free(m_bytes); }
@@ -35,22 +18,29 @@ CAnsiText::CAnsiText(CAnsiText&& other) noexcept : m_bytes(other.m_bytes), m_cou
     other.m_count = 0;
 }
 
-void CAnsiText::AppendLineEnd()
+// The text alone is converted, without its terminator: the count is exactly the bytes of the
+// text, and no zero byte follows them.
+CAnsiText ConvertToAnsi(LPCWSTR text)
 {
-    m_bytes[m_count++] = '\r';
-    m_bytes[m_count++] = '\n';
+    const int length = WideLength(text);
+    if (length == 0) return CAnsiText();
+    const int size = kMostBytesPerUnit * length;
+    char* bytes = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
+    if (!bytes) return CAnsiText();
+    const int count = WideCharToMultiByte(CP_ACP, 0, text, length, bytes, size, nullptr, nullptr);
+    if (count <= 0) {
+        std::free(bytes);
+        return CAnsiText();
+    }
+    return CAnsiText(bytes, count);
 }
 
-CAnsiText ConvertToAnsi(LPCWSTR text) { return ConvertWithRoom(text, WideLength(text), 0); }
-
-// CR and LF are the same two bytes in every ANSI code page, so they are put after the converted
-// message rather than converted with it.
+// The message and its CR LF go out in one write.
 BOOL CLogFile::WriteLine(const CString& message)
 {
     if (message.IsEmpty()) return FALSE;
-    CAnsiText line = ConvertWithRoom(message, message.GetLength(), 2);
+    const CAnsiText line = ConvertToAnsi(message + TEXT("\r\n"));
     if (line.Count() <= 0) return FALSE;
-    line.AppendLineEnd();
     Write(line.Bytes(), static_cast<UINT>(line.Count()));
     return TRUE;
 }

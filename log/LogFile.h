@@ -23,8 +23,6 @@ public:
 
     const char* Bytes() const { return m_bytes; }
     int Count() const { return m_count; }
-    // Puts CR LF after the text, into room its buffer was made with.
-    void AppendLineEnd();
 
 private:
     char* m_bytes = nullptr;
