@@ -27,6 +27,7 @@
 #include "BenchFiles.h"
 #include "BenchProcess.h"
 #include "BenchTable.h"
+#include "FileDescriptor.h"
 #include "SampleUpdate.h"
 
 extern char** environ;
@@ -91,7 +92,8 @@ bool MakeInstall(const std::string& root, SampleUpdate& sample)
     contents.oldVersions = true;
     contents.updater = NORBE_PATH;
     sample = MakeSampleUpdate(root, contents);
-    return !sample.base.empty() && CopyWholeFile(NORBE_STANDIN_PATH, sample.install + "/Telmaro.exe") &&
+    return !sample.base.empty() &&
+           CopyWholeFile(NORBE_STANDIN_PATH, sample.install + "/Telmaro.exe") &&
            CopyWholeFile(NORBE_STANDIN_PATH, sample.update + "/Telmaro.exe");
 }
 
@@ -112,13 +114,13 @@ void NoteEnds(pid_t mainProgram, pid_t relaunched, Moments& moments)
 }
 
 // One hand-over; false when it did not complete.
-bool HandOver(const std::string& root, int childEnds, Moments& moments)
+bool HandOver(const std::string& root, const FileDescriptor& childEnds, Moments& moments)
 {
     SampleUpdate sample;
     if (!MakeInstall(root, sample)) return false;
     const std::string log = sample.install + "/standin.log";
-    const int changes = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    inotify_add_watch(changes, sample.install.c_str(), IN_MODIFY);
+    const FileDescriptor changes(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    inotify_add_watch(changes.Get(), sample.install.c_str(), IN_MODIFY);
 
     std::string program = sample.install + "/Telmaro.exe";
     char update[] = "--update";
@@ -137,17 +139,17 @@ bool HandOver(const std::string& root, int childEnds, Moments& moments)
         size_t offset = 0;
         pid_t relaunched = 0;
         while (!done) {
-            pollfd ready[2] = {{childEnds, POLLIN, 0}, {changes, POLLIN, 0}};
+            pollfd ready[2] = {{childEnds.Get(), POLLIN, 0}, {changes.Get(), POLLIN, 0}};
             if (poll(ready, 2, kGiveUpMilliseconds) <= 0) break;
             if (ready[0].revents & POLLIN) {
                 signalfd_siginfo signal;
-                while (read(childEnds, &signal, sizeof signal) > 0) {
+                while (read(childEnds.Get(), &signal, sizeof signal) > 0) {
                 }
                 NoteEnds(pid, relaunched, moments);
             }
             if (ready[1].revents & POLLIN) {
                 char events[4096];
-                while (read(changes, events, sizeof events) > 0) {
+                while (read(changes.Get(), events, sizeof events) > 0) {
                 }
                 NoteRecords(log, offset, pid, moments, relaunched);
             }
@@ -156,7 +158,6 @@ bool HandOver(const std::string& root, int childEnds, Moments& moments)
         }
     }
     posix_spawnattr_destroy(&attributes);
-    close(changes);
     RemoveTree(sample.base);
     return done && moments.relaunchedWaitReturned != 0;
 }
@@ -174,7 +175,7 @@ int main(int argc, char** argv)
     sigemptyset(&childEnd);
     sigaddset(&childEnd, SIGCHLD);
     sigprocmask(SIG_BLOCK, &childEnd, nullptr);
-    const int childEnds = signalfd(-1, &childEnd, SFD_CLOEXEC | SFD_NONBLOCK);
+    const FileDescriptor childEnds(signalfd(-1, &childEnd, SFD_CLOEXEC | SFD_NONBLOCK));
 
     std::vector<double> downtime, updaterRun, relaunchedStart;
     int failed = 0;
@@ -188,7 +189,8 @@ int main(int argc, char** argv)
         updaterRun.push_back(moments.updaterEnded - moments.mainProgramEnded);
         relaunchedStart.push_back(moments.relaunchedStarted - moments.mainProgramEnded);
     }
-    if (failed) std::fprintf(stderr, "%d of %d hand-overs did not complete\n", failed, options.runs);
+    if (failed)
+        std::fprintf(stderr, "%d of %d hand-overs did not complete\n", failed, options.runs);
     Row row;
     row.measure = "main program's downtime, 10-file update";
     row.on = FileSystemOf(options.root) + " (" + options.root + ")";

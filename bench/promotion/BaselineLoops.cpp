@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "BenchProcess.h"
+#include "FileDescriptor.h"
 
 namespace {
 
@@ -25,12 +26,12 @@ struct LinuxDirectoryEntry {  // the record getdents64 fills
 template <class Each>
 void ForEachFile(const std::string& directory, const std::string& ownName, Each each)
 {
-    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
+    const FileDescriptor listed(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listed.IsValid()) return;
     constexpr size_t kBufferSize = 64 * 1024;
     const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
     ssize_t filled;
-    while ((filled = getdents64(fd, buffer.get(), kBufferSize)) > 0) {
+    while ((filled = getdents64(listed.Get(), buffer.get(), kBufferSize)) > 0) {
         for (ssize_t next = 0; next < filled;) {
             const auto& entry = *reinterpret_cast<const LinuxDirectoryEntry*>(buffer.get() + next);
             next += entry.length;
@@ -38,7 +39,6 @@ void ForEachFile(const std::string& directory, const std::string& ownName, Each 
             each(entry.name);
         }
     }
-    close(fd);
 }
 
 // A directory path with its slash, and room to put a name after it.
@@ -80,8 +80,8 @@ double SameCalls(const SampleUpdate& sample, const std::string& ownName)
     PathBuilder destination(sample.install);
     const std::string logPath = sample.install + "/update_telmaro.log";
     const double start = Now();
-    const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    lseek(log, 0, SEEK_END);
+    FileDescriptor log(open(logPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    lseek(log.Get(), 0, SEEK_END);
     ForEachFile(sample.update, ownName, [&](const char* name) {
         const char* to = destination.With(name);
         unlink(to);
@@ -94,8 +94,8 @@ double SameCalls(const SampleUpdate& sample, const std::string& ownName)
             line, sizeof line, "%02d.%02d.%d/%02d:%02d:%02d : Перемещение файла '%s'\r\n",
             when.tm_mday, when.tm_mon + 1, when.tm_year + 1900, when.tm_hour, when.tm_min,
             when.tm_sec, name);
-        if (write(log, line, static_cast<size_t>(length)) != length) std::perror("log");
+        if (write(log.Get(), line, static_cast<size_t>(length)) != length) std::perror("log");
     });
-    close(log);
+    log.Close();  // within the time, as the updater's close is
     return Now() - start;
 }

@@ -1,5 +1,7 @@
 #include "BenchFiles.h"
 
+#include "FileDescriptor.h"
+
 #include <fcntl.h>
 #include <ftw.h>
 #include <stdlib.h>
@@ -52,27 +54,27 @@ bool MakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0755) =
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes, int mode)
 {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) return false;
+    FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    if (!file.IsValid()) return false;
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = write(file.Get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<size_t>(n);
     }
-    return close(fd) == 0 && done == bytes.size();
+    return file.Close() == 0 && done == bytes.size();
 }
 
 std::string ReadWholeFile(const std::string& path)
 {
     std::string bytes;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return bytes;
+    const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.IsValid()) return bytes;
     char buffer[65536];
     ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
-    close(fd);
+    while ((n = read(file.Get(), buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<size_t>(n));
     return bytes;
 }
 
@@ -85,10 +87,8 @@ bool CopyWholeFile(const std::string& from, const std::string& to)
 
 void SyncFileSystemOf(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    syncfs(fd);
-    close(fd);
+    const FileDescriptor directory(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.IsValid()) syncfs(directory.Get());
 }
 
 std::string DiskDirectory(const std::string& fallback)

@@ -7,25 +7,25 @@
 #include <cstring>
 
 #include "BenchFiles.h"
+#include "FileDescriptor.h"
 
 namespace {
 
 // One small file per name, made relative to its directory so that a large set is quick to make.
 void WriteFiles(const std::string& directory, long count, const char* version)
 {
-    const int at = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (at < 0) return;
+    const FileDescriptor at(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!at.IsValid()) return;
     char name[32];
     char contents[64];
     for (long i = 0; i < count; ++i) {
         std::snprintf(name, sizeof name, "file-%07ld.dat", i);
         const int length = std::snprintf(contents, sizeof contents, "%s %s\n", version, name);
-        const int fd = openat(at, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) continue;
-        if (write(fd, contents, static_cast<size_t>(length)) != length) std::perror(name);
-        close(fd);
+        const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+        const FileDescriptor file(openat(at.Get(), name, flags, 0644));
+        if (file.IsValid() && write(file.Get(), contents, static_cast<size_t>(length)) != length)
+            std::perror(name);
     }
-    close(at);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "ScopedHandle.h"
 #include "TestProcess.h"
 
 namespace {
@@ -60,30 +61,30 @@ InterruptedRun InterruptibleUpdate::RunAndKill(const KillPoint& point) const
     CString commandLine = QuotedCommandLine(updater);  // the start may write to it
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
+    PROCESS_INFORMATION started = {};
     const Clock::time_point start = Clock::now();
     if (!CreateProcessW(updater, commandLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process))
+                        nullptr, &startup, &started))
         return run;
+    const CKernelHandle process(started.hProcess);
+    const CKernelHandle thread(started.hThread);
     run.started = true;
 
     Clock::time_point from = start;
     bool ended = false;
     if (point.afterLogAppears) {
         const CString log = LogPath();
-        while (!(ended = HasEnded(process.hProcess)) && !Exists(log)) {
+        while (!(ended = HasEnded(process)) && !Exists(log)) {
         }
         from = Clock::now();
         if (!ended) run.logAppeared = SecondsSince(start);
     }
     const auto delay = std::chrono::duration<double>(point.seconds);
     const Clock::time_point deadline = from + std::chrono::duration_cast<Clock::duration>(delay);
-    while (!ended && Clock::now() < deadline) ended = HasEnded(process.hProcess);
-    if (!ended) run.killed = TerminateProcess(process.hProcess, 1) != FALSE;
-    WaitForSingleObject(process.hProcess, INFINITE);
+    while (!ended && Clock::now() < deadline) ended = HasEnded(process);
+    if (!ended) run.killed = TerminateProcess(process, 1) != FALSE;
+    WaitForSingleObject(process, INFINITE);
     run.ended = SecondsSince(start);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     return run;
 }
 
