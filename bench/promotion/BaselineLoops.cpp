@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -74,7 +75,9 @@ double BareRenames(const SampleUpdate& sample, const std::string& ownName)
     return Now() - start;
 }
 
-double SameCalls(const SampleUpdate& sample, const std::string& ownName)
+namespace {
+
+double SameCallsLoop(const SampleUpdate& sample, const std::string& ownName, bool look)
 {
     PathBuilder source(sample.update);
     PathBuilder destination(sample.install);
@@ -84,6 +87,8 @@ double SameCalls(const SampleUpdate& sample, const std::string& ownName)
     lseek(log.Get(), 0, SEEK_END);
     ForEachFile(sample.update, ownName, [&](const char* name) {
         const char* to = destination.With(name);
+        struct stat status;
+        if (look) lstat(to, &status);
         unlink(to);
         renameat2(AT_FDCWD, source.With(name), AT_FDCWD, to, RENAME_NOREPLACE);
         const std::time_t now = std::time(nullptr);
@@ -98,4 +103,16 @@ double SameCalls(const SampleUpdate& sample, const std::string& ownName)
     });
     log.Close();  // within the time, as the updater's close is
     return Now() - start;
+}
+
+}  // namespace
+
+double SameCalls(const SampleUpdate& sample, const std::string& ownName)
+{
+    return SameCallsLoop(sample, ownName, false);
+}
+
+double SameCallsAndLook(const SampleUpdate& sample, const std::string& ownName)
+{
+    return SameCallsLoop(sample, ownName, true);
 }

@@ -93,14 +93,17 @@ double RunLoop(const std::string& root, long files, bool oldVersions, Loop loop)
 struct PerFile {
     double updater = 0;
     double sameCalls = 0;
+    double sameCallsAndLook = 0;
     double bareRenames = 0;
     double toSameCalls = 0;
+    double toSameCallsAndLook = 0;
     double toBareRenames = 0;
 };
 
 PerFile Measure(const std::string& root, long files, int runs)
 {
-    std::vector<double> updater, sameCalls, bareRenames, toSameCalls, toBareRenames;
+    std::vector<double> updater, sameCalls, sameCallsAndLook, bareRenames;
+    std::vector<double> toSameCalls, toSameCallsAndLook, toBareRenames;
     const double n = static_cast<double>(files);
     for (int run = 0; run < runs; ++run) {
         std::fprintf(stderr, "\r%s: %s files, run %d of %d ", root.c_str(), Count(files).c_str(),
@@ -109,16 +112,20 @@ PerFile Measure(const std::string& root, long files, int runs)
         const double empty = RunUpdater(root, 0);
         updater.push_back((full - empty) / n);
         sameCalls.push_back(RunLoop(root, files, true, SameCalls) / n);
+        sameCallsAndLook.push_back(RunLoop(root, files, true, SameCallsAndLook) / n);
         bareRenames.push_back(RunLoop(root, files, false, BareRenames) / n);
         toSameCalls.push_back(updater.back() / sameCalls.back());
+        toSameCallsAndLook.push_back(updater.back() / sameCallsAndLook.back());
         toBareRenames.push_back(updater.back() / bareRenames.back());
     }
     std::fprintf(stderr, "\n");
     PerFile perFile;
     perFile.updater = Median(updater);
     perFile.sameCalls = Median(sameCalls);
+    perFile.sameCallsAndLook = Median(sameCallsAndLook);
     perFile.bareRenames = Median(bareRenames);
     perFile.toSameCalls = Median(toSameCalls);
+    perFile.toSameCallsAndLook = Median(toSameCallsAndLook);
     perFile.toBareRenames = Median(toBareRenames);
     return perFile;
 }
@@ -129,10 +136,11 @@ void PrintSize(const std::string& on, long files, const PerFile& perFile)
     row.measure = "promotion per file, " + Count(files) + " files";
     row.on = on;
     row.figure = Microseconds(perFile.updater);
-    row.baseline = "same calls " + Microseconds(perFile.sameCalls) + "; bare renames " +
+    row.baseline = "same calls " + Microseconds(perFile.sameCalls) + " (with the lstat " +
+                   Microseconds(perFile.sameCallsAndLook) + "); bare renames " +
                    Microseconds(perFile.bareRenames);
-    row.ratio = Times(perFile.toSameCalls) + " same calls; " + Times(perFile.toBareRenames) +
-                " bare";
+    row.ratio = Times(perFile.toSameCalls) + " same calls (" + Times(perFile.toSameCallsAndLook) +
+                "); " + Times(perFile.toBareRenames) + " bare";
     row.goal = "<= 1.15x same calls";
     row.met = perFile.toSameCalls <= kGoalRatio;
     PrintRow(row);
