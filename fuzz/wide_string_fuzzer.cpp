@@ -138,12 +138,12 @@ struct Conversion {
     int precision = -1;
     char type = 'd';
 
-    std::string Spec() const
+    std::string PrintfFormat() const
     {
-        std::string spec = "%" + flags;
-        if (width >= 0) spec += std::to_string(width);
-        if (precision >= 0) spec += "." + std::to_string(precision);
-        return spec + type;
+        std::string format = "%" + flags;
+        if (width >= 0) format += std::to_string(width);
+        if (precision >= 0) format += "." + std::to_string(precision);
+        return format + type;
     }
 };
 
@@ -194,11 +194,11 @@ void CheckFormat(FuzzInput& input)
         const bool isSigned = conversion.type == 'd' || conversion.type == 'i';
         char printed[2048];
         if (isSigned)
-            std::snprintf(printed, sizeof printed, conversion.Spec().c_str(), value);
+            std::snprintf(printed, sizeof printed, conversion.PrintfFormat().c_str(), value);
         else
-            std::snprintf(printed, sizeof printed, conversion.Spec().c_str(),
+            std::snprintf(printed, sizeof printed, conversion.PrintfFormat().c_str(),
                           static_cast<unsigned>(value));
-        format += Widened(conversion.Spec());
+        format += Widened(conversion.PrintfFormat());
         expected += Widened(printed);
         ReadLiteral(input, format, expected);
         if (isSigned)
@@ -209,7 +209,7 @@ void CheckFormat(FuzzInput& input)
         Conversion conversion = ReadConversion(input, false);
         conversion.type = 'c';
         const WCHAR unit = input.Word();
-        format += Widened(conversion.Spec());
+        format += Widened(conversion.PrintfFormat());
         expected += Padded(conversion, Model(1, unit));
         ReadLiteral(input, format, expected);
         formatted.Format(format.c_str(), static_cast<int>(unit));
@@ -219,7 +219,7 @@ void CheckFormat(FuzzInput& input)
         if (input.Byte() & 1) conversion.precision = input.Byte() % 24;
         Model text = input.Units(input.Count(24));
         text = text.substr(0, text.find(u'\0'));
-        format += Widened(conversion.Spec());
+        format += Widened(conversion.PrintfFormat());
         expected += Padded(
             conversion,
             text.substr(0, Clamped(conversion.precision < 0 ? INT_MAX : conversion.precision)));
