@@ -6,17 +6,6 @@
 
 namespace {
 
-std::string Ansi(const CString& text)
-{
-    std::string bytes;
-    const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return bytes;
-    bytes.resize(static_cast<size_t>(size));
-    WideCharToMultiByte(CP_ACP, 0, text, -1, &bytes[0], size, nullptr, nullptr);
-    bytes.resize(static_cast<size_t>(size - 1));
-    return bytes;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "dd.mm.yyyy/hh:mm:ss : ", the length of which it returns, or 0 when line does not begin so.

@@ -9,17 +9,6 @@
 
 namespace {
 
-std::string Ansi(const CString& text)
-{
-    std::string bytes;
-    const int size = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return bytes;
-    bytes.resize(static_cast<size_t>(size));
-    WideCharToMultiByte(CP_ACP, 0, text, -1, &bytes[0], size, nullptr, nullptr);
-    bytes.resize(static_cast<size_t>(size - 1));
-    return bytes;
-}
-
 // "dd.mm.yyyy/hh:mm:ss : " for every second from first to last, local time.
 std::set<std::string> TimestampsBetween(std::time_t first, std::time_t last)
 {

@@ -123,16 +123,19 @@ void RemoveTree(const CString& path)
     RemoveDirectoryW(WithoutTrailingBackslash(base));
 }
 
-std::string Narrow(LPCWSTR text)
+std::string InCodePage(UINT codePage, LPCWSTR text)
 {
-    std::string out;
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return out;
-    out.resize(static_cast<size_t>(size));
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], size, nullptr, nullptr);
-    out.resize(static_cast<size_t>(size - 1));
-    return out;
+    std::string bytes;
+    const int size = WideCharToMultiByte(codePage, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return bytes;
+    bytes.resize(static_cast<size_t>(size));
+    WideCharToMultiByte(codePage, 0, text, -1, &bytes[0], size, nullptr, nullptr);
+    bytes.resize(static_cast<size_t>(size - 1));
+    return bytes;
 }
+
+std::string Narrow(LPCWSTR text) { return InCodePage(CP_UTF8, text); }
+std::string Ansi(LPCWSTR text) { return InCodePage(CP_ACP, text); }
 
 void PrintTo(const CString& text, std::ostream* out) { *out << '"' << Narrow(text) << '"'; }
 

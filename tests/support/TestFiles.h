@@ -45,7 +45,11 @@ std::vector<CString> ListNames(const CString& directory);
 // missing locale fails the test rather than quietly testing another code page.
 ::testing::AssertionResult CodePageIsAsConfigured();
 
+// A text's bytes in a code page (without a terminator).
+std::string InCodePage(UINT codePage, LPCWSTR text);
 // Test output of wide text.
 std::string Narrow(LPCWSTR text);
+// A text as the log holds it: in the ANSI code page.
+std::string Ansi(LPCWSTR text);
 // So that failed expectations show strings as text.
 void PrintTo(const CString& text, std::ostream* out);
