@@ -12,8 +12,8 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/pidfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +43,18 @@ int MillisecondsUntil(Clock::time_point end)
 {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
     return left <= 0 ? 0 : static_cast<int>(std::min<decltype(left)>(left, INT_MAX));
+}
+
+// The pidfd calls go to the kernel directly: the <sys/pidfd.h> that Debian 12 first shipped
+// declares them without C linkage, so a C++ program would refer to names that no library has.
+int OpenPidfd(pid_t pid)
+{
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+int KillThroughPidfd(int pidfd)
+{
+    return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0));
 }
 
 // The pidfd call that waits for, or reaps, the program; 0 or -1 with errno as waitid gives.
@@ -149,7 +161,7 @@ public:
         std::lock_guard<std::mutex> lock(m_guard);
         // Windows refuses to terminate a process that has already ended.
         if (LearnEndLocked()) return FailWith(ERROR_ACCESS_DENIED);
-        if (pidfd_send_signal(m_pidfd.get(), SIGKILL, nullptr, 0) != 0) return FailWithErrno();
+        if (KillThroughPidfd(m_pidfd.get()) != 0) return FailWithErrno();
         m_terminationCode = exitCode;
         m_terminated = true;
         return TRUE;
@@ -300,7 +312,7 @@ BOOL CreateProcessW(LPCWSTR image, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
     if (pid == 0) return FailWith(StartErrorOf(errno, imagePath));
 
     // Nobody else reaps this process's children, so the pid is still the child's.
-    Descriptor pidfd(pidfd_open(pid, 0));
+    Descriptor pidfd(OpenPidfd(pid));
     if (!pidfd) {
         const int error = errno;
         kill(pid, SIGKILL);
