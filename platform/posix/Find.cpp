@@ -47,6 +47,8 @@ struct Search : KernelObject {
     std::unique_ptr<char[]> buffer{new char[kBufferSize]};
     size_t filled = 0;
     size_t next = 0;
+
+    bool ClosesWithCloseHandle() const override { return false; }
 };
 
 bool IsSeparator(WCHAR c) { return c == u'\\' || c == u'/'; }
