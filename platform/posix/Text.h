@@ -1,0 +1,129 @@
+// Text of the layer's own: bytes (Linux names, UTF-8) or UTF-16 units, always terminated, on
+// Array. It has the few string operations the layer needs, under the names std::basic_string
+// gives them, so that code reads as usual; the layer links no C++ library, so it has its own.
+#pragma once
+
+#include <cstddef>
+
+#include "Array.h"
+
+template <class Char>
+class BasicText {
+public:
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
+    BasicText() = default;
+    BasicText(const Char* text) { append(text); }
+    BasicText(const Char* text, size_t length) { append(text, length); }
+    BasicText(size_t count, Char c) { append(count, c); }
+
+    size_t size() const { return m_units.empty() ? 0 : m_units.size() - 1; }
+    size_t length() const { return size(); }
+    bool empty() const { return size() == 0; }
+    const Char* c_str() const { return m_units.empty() ? &kNothing : m_units.data(); }
+    const Char* data() const { return c_str(); }
+    Char* data() { return Terminated().data(); }
+    Char& operator[](size_t i) { return m_units[i]; }
+    const Char& operator[](size_t i) const { return c_str()[i]; }
+    const Char* begin() const { return c_str(); }
+    const Char* end() const { return c_str() + size(); }
+    Char back() const { return c_str()[size() - 1]; }
+
+    void clear() { m_units.clear(); }
+    void reserve(size_t length) { m_units.reserve(length + 1); }
+    // New units are zero.
+    void resize(size_t length)
+    {
+        Terminated().resize(length + 1);
+        m_units[length] = 0;
+    }
+    void pop_back() { resize(size() - 1); }
+
+    BasicText& append(const Char* text, size_t length)
+    {
+        Array<Char>& units = Terminated();
+        units.reserve(units.size() + length);
+        units.pop_back();
+        for (size_t i = 0; i < length; ++i) units.push_back(text[i]);
+        units.push_back(0);
+        return *this;
+    }
+    BasicText& append(const Char* text) { return append(text, LengthOf(text)); }
+    BasicText& append(const BasicText& text) { return append(text.c_str(), text.size()); }
+    BasicText& append(size_t count, Char c)
+    {
+        for (size_t i = 0; i < count; ++i) push_back(c);
+        return *this;
+    }
+    void push_back(Char c)
+    {
+        Array<Char>& units = Terminated();
+        units.back() = c;
+        units.push_back(0);
+    }
+    BasicText& operator+=(const BasicText& text) { return append(text); }
+    BasicText& operator+=(const Char* text) { return append(text); }
+    BasicText& operator+=(Char c)
+    {
+        push_back(c);
+        return *this;
+    }
+
+    size_t find(Char c, size_t from = 0) const
+    {
+        for (size_t i = from; i < size(); ++i)
+            if (c_str()[i] == c) return i;
+        return npos;
+    }
+    size_t rfind(Char c) const
+    {
+        for (size_t i = size(); i > 0; --i)
+            if (c_str()[i - 1] == c) return i - 1;
+        return npos;
+    }
+    BasicText substr(size_t from, size_t length = npos) const
+    {
+        if (from > size()) from = size();
+        if (length > size() - from) length = size() - from;
+        return BasicText(c_str() + from, length);
+    }
+
+    friend bool operator==(const BasicText& a, const BasicText& b)
+    {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a.c_str()[i] != b.c_str()[i]) return false;
+        return true;
+    }
+    friend bool operator!=(const BasicText& a, const BasicText& b) { return !(a == b); }
+    // Unit by unit, as the units' values order them.
+    friend bool operator<(const BasicText& a, const BasicText& b)
+    {
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (a.c_str()[i] != b.c_str()[i]) return a.c_str()[i] < b.c_str()[i];
+        return a.size() < b.size();
+    }
+    friend BasicText operator+(BasicText a, const BasicText& b) { return a.append(b); }
+
+    static size_t LengthOf(const Char* text)
+    {
+        size_t length = 0;
+        if (text)
+            while (text[length]) ++length;
+        return length;
+    }
+
+private:
+    // The units with their terminator, made when the text had none yet.
+    Array<Char>& Terminated()
+    {
+        if (m_units.empty()) m_units.push_back(0);
+        return m_units;
+    }
+
+    static constexpr Char kNothing = 0;
+    Array<Char> m_units;  // empty, or the units and a terminating zero
+};
+
+using Text8 = BasicText<char>;
+using Text16 = BasicText<char16_t>;
