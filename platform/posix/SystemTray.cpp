@@ -1,10 +1,11 @@
-// The tray thread: started by the program's entry (or by an icon, when there is none), it owns
-// the X connection until the last icon has gone, the server is lost or the program ends. Every
+// The tray thread: started by the program's first window (or by an icon, when there is none),
+// it owns the X connection until the last icon has gone, the server is lost or the program ends. Every
 // call hands a copy of its request to the thread and waits for the answer, at most
 // kTrayAnswerBound: Xlib gives no way to bound its own waits, so a server that never answers
 // can only hold up this thread, never the caller.
 #include "SystemTray.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +16,8 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <utility>
+#include <vector>
 
 #include "Descriptor.h"
 #include "Errors.h"
@@ -43,9 +46,58 @@ struct Channel {
     std::condition_variable changed;
     std::shared_ptr<Request> request;  // handed over, not yet taken
     Descriptor wake;
+    bool quit = false;      // the program ends
     bool closing = false;   // the thread takes no more requests
     bool finished = false;  // and has let go of its connection
+    // A connection begun ahead of the first icon: until it is made, icons are taken here at once
+    // and shown by the thread when it is.
+    bool takesIconsAhead = false;
+    bool connecting = true;
+    std::vector<std::pair<TrayIconKey, TrayIconChange>> iconsAhead;
 };
+
+bool SameIcon(const TrayIconKey& a, const TrayIconKey& b)
+{
+    return a.owner == b.owner && a.id == b.id;
+}
+
+// A request for an icon taken ahead of the connection, answered at once. 0 or the error code.
+DWORD TakeAhead(Channel& channel, Operation operation, const TrayIconKey& key,
+                const TrayIconChange* change)
+{
+    auto& icons = channel.iconsAhead;
+    auto icon = std::find_if(icons.begin(), icons.end(),
+                             [&](const auto& taken) { return SameIcon(taken.first, key); });
+    switch (operation) {
+    case Operation::Add:
+        if (icon != icons.end()) return ERROR_ALREADY_EXISTS;
+        icons.emplace_back(key, *change);
+        return 0;
+    case Operation::Modify:
+        if (icon == icons.end()) return ERROR_FILE_NOT_FOUND;
+        if (change->setPicture) icon->second.picture = change->picture;
+        if (change->setTip) icon->second.tip = change->tip;
+        return 0;
+    case Operation::Delete:
+        if (icon == icons.end()) return ERROR_FILE_NOT_FOUND;
+        icons.erase(icon);
+        return 0;
+    }
+    return 0;
+}
+
+// The connection is made: from now on the thread answers every request itself, and first shows
+// the icons taken ahead of it. What the tray says to those has no one left to hear it.
+void ShowIconsTakenAhead(Channel& channel, TrayConnection& connection)
+{
+    std::vector<std::pair<TrayIconKey, TrayIconChange>> icons;
+    {
+        std::lock_guard<std::mutex> hold(channel.lock);
+        channel.connecting = false;
+        icons.swap(channel.iconsAhead);
+    }
+    for (const auto& icon : icons) connection.Add(icon.first, icon.second);
+}
 
 void Wake(const Channel& channel)
 {
@@ -112,16 +164,24 @@ bool ClosingBetweenRequests(Channel& channel, TrayConnection& connection)
     return channel.closing;
 }
 
+bool QuitAsked(Channel& channel)
+{
+    std::lock_guard<std::mutex> hold(channel.lock);
+    return channel.quit;
+}
+
 // Connects, then answers requests and the server's events until the thread is done. 0, or why
 // there is no connection to serve requests with.
 DWORD Serve(Channel& channel)
 {
     const X11Library* x = LoadX11Library();
     if (!x) return ERROR_NOT_SUPPORTED;
+    if (QuitAsked(channel)) return ERROR_NOT_READY;
     TrayConnection connection(*x);
     const DWORD openError = connection.Open();
     if (openError) return openError;
-    for (;;) {
+    ShowIconsTakenAhead(channel, connection);
+    while (!QuitAsked(channel)) {
         if (const std::shared_ptr<Request> request = TakeRequest(channel))
             if (Settle(channel, connection, *request, Perform(connection, *request))) return 0;
         connection.HandleEvents();
@@ -130,6 +190,7 @@ DWORD Serve(Channel& channel)
                            {connection.EventDescriptor(), POLLIN, 0}};
         if (poll(ready, 2, -1) < 0 && errno != EINTR) return ERROR_BROKEN_PIPE;
     }
+    return 0;
 }
 
 void* ThreadMain(void* start)
@@ -148,25 +209,46 @@ void* ThreadMain(void* start)
     }
     channel.closing = true;
     channel.finished = true;
+    channel.connecting = false;
+    channel.iconsAhead.clear();  // never shown: no connection was made
     channel.changed.notify_all();
     return nullptr;
 }
 
 class TrayThread {
 public:
-    // Never destroyed: at the program's end the thread is left to the process's end, which
-    // closes the connection, and the server then takes our windows out of the tray. Waiting for
-    // the thread there could only hold the end up.
+    // Never destroyed: a thread stuck on a server that does not answer keeps its channel.
     static TrayThread& Instance()
     {
         static TrayThread* thread = new TrayThread;
         return *thread;
     }
 
+    // At the program's end the thread lets go of its connection, and so of our icons, before
+    // the process is taken down around it; it is waited for at most the bound. One still stuck
+    // then is in a read from a server that has not answered, and the process's end takes it.
+    static void EndAtExit() { Instance().End(); }
+
+    void End()
+    {
+        std::lock_guard<std::mutex> oneCallAtATime(m_callLock);
+        if (!m_channel) return;
+        std::unique_lock<std::mutex> held(m_channel->lock);
+        m_channel->quit = true;
+        Wake(*m_channel);
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::milliseconds(kTrayAnswerBound);
+        if (!m_channel->changed.wait_until(held, deadline, [&] { return m_channel->finished; }))
+            return;
+        held.unlock();
+        pthread_join(m_thread, nullptr);
+        m_channel.reset();
+    }
+
     void Begin()
     {
         std::lock_guard<std::mutex> oneCallAtATime(m_callLock);
-        if (!m_channel) Start();
+        if (!m_channel && Start() == 0) m_channel->takesIconsAhead = true;
     }
 
     BOOL Call(Operation operation, const TrayIconKey& key, const TrayIconChange* change)
@@ -181,11 +263,16 @@ public:
             const DWORD error = Start();
             if (error) return FailWith(error);
         }
+        std::unique_lock<std::mutex> held(m_channel->lock);
+        if (m_channel->takesIconsAhead && m_channel->connecting) {
+            const DWORD error = TakeAhead(*m_channel, operation, key, change);
+            if (error) return FailWith(error);
+            return TRUE;
+        }
         const auto request = std::make_shared<Request>();
         request->operation = operation;
         request->key = key;
         if (change) request->change = *change;
-        std::unique_lock<std::mutex> held(m_channel->lock);
         m_channel->request = request;
         Wake(*m_channel);
         if (!m_channel->changed.wait_until(held, deadline, [&] { return request->answered; })) {
@@ -245,6 +332,8 @@ private:
             return ERROR_NOT_ENOUGH_MEMORY;
         }
         m_channel = std::move(channel);
+        static const bool endsAtExit = std::atexit(&TrayThread::EndAtExit) == 0;
+        (void)endsAtExit;
         return 0;
     }
 

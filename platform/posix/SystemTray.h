@@ -39,8 +39,11 @@ BOOL DeleteTrayIcon(const TrayIconKey& key);
 // answers costs an update no more than a blink.
 constexpr unsigned kTrayAnswerBound = 250;  // milliseconds
 
-// Starts connecting to the display of the environment in the background, so that the first
-// icon finds the connection made: the program's entry calls it, and the program's own thread
-// goes on at once. Without a display nothing happens; a connection that fails here is tried
-// again by the first icon.
+// Starts connecting to the display of the environment in the background, when no connection is
+// there or being made; the making of a window calls it. Until that connection is made, icons are
+// taken at once (TRUE) and shown by the tray thread as soon as it is: the X library's loading
+// and the server's greeting take some milliseconds that no icon should cost its program. An
+// icon taken so that cannot be shown after all (no server, no tray) is dropped, and the calls
+// for it then answer as for an icon not shown. Without a display nothing happens; a connection
+// that fails is tried again by the next icon, which then waits for it (at most the bound).
 void BeginTrayConnection();
