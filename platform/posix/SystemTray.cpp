@@ -1,15 +1,23 @@
-// The tray thread: started by the first icon, ended with the last. Every call hands its request
-// to the thread and waits for the answer, so the tray has the change when the call returns.
+// The tray thread: started by the program's first window (or by an icon, when there is none),
+// it owns the X connection until the last icon has gone, the server is lost or the program ends. Every
+// call hands a copy of its request to the thread and waits for the answer, at most
+// kTrayAnswerBound: Xlib gives no way to bound its own waits, so a server that never answers
+// can only hold up this thread, never the caller.
 #include "SystemTray.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <utility>
+#include <vector>
 
 #include "Descriptor.h"
 #include "Errors.h"
@@ -17,157 +25,322 @@
 
 namespace {
 
-enum class Operation { Add, Modify, Delete, Quit };
+using Clock = std::chrono::steady_clock;
+
+enum class Operation { Add, Modify, Delete };
 
 struct Request {
     Operation operation;
     TrayIconKey key;
-    const TrayIconChange* change;
+    TrayIconChange change;  // a copy: a caller that gave up no longer holds its own
     DWORD error = 0;
     bool answered = false;
+    bool abandoned = false;  // the caller ran out of time before the answer
+    bool settled = false;    // answered, or undone after its caller gave up
 };
+
+// What the callers and one tray thread share. The thread holds it as well, so a thread that is
+// left behind (by a caller that ran out of time, or by the program's end) touches nothing freed.
+struct Channel {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::shared_ptr<Request> request;  // handed over, not yet taken
+    Descriptor wake;
+    bool quit = false;      // the program ends
+    bool closing = false;   // the thread takes no more requests
+    bool finished = false;  // and has let go of its connection
+    // A connection begun ahead of the first icon: until it is made, icons are taken here at once
+    // and shown by the thread when it is.
+    bool takesIconsAhead = false;
+    bool connecting = true;
+    std::vector<std::pair<TrayIconKey, TrayIconChange>> iconsAhead;
+};
+
+bool SameIcon(const TrayIconKey& a, const TrayIconKey& b)
+{
+    return a.owner == b.owner && a.id == b.id;
+}
+
+// A request for an icon taken ahead of the connection, answered at once. 0 or the error code.
+DWORD TakeAhead(Channel& channel, Operation operation, const TrayIconKey& key,
+                const TrayIconChange* change)
+{
+    auto& icons = channel.iconsAhead;
+    auto icon = std::find_if(icons.begin(), icons.end(),
+                             [&](const auto& taken) { return SameIcon(taken.first, key); });
+    switch (operation) {
+    case Operation::Add:
+        if (icon != icons.end()) return ERROR_ALREADY_EXISTS;
+        icons.emplace_back(key, *change);
+        return 0;
+    case Operation::Modify:
+        if (icon == icons.end()) return ERROR_FILE_NOT_FOUND;
+        if (change->setPicture) icon->second.picture = change->picture;
+        if (change->setTip) icon->second.tip = change->tip;
+        return 0;
+    case Operation::Delete:
+        if (icon == icons.end()) return ERROR_FILE_NOT_FOUND;
+        icons.erase(icon);
+        return 0;
+    }
+    return 0;
+}
+
+// The connection is made: from now on the thread answers every request itself, and first shows
+// the icons taken ahead of it. What the tray says to those has no one left to hear it.
+void ShowIconsTakenAhead(Channel& channel, TrayConnection& connection)
+{
+    std::vector<std::pair<TrayIconKey, TrayIconChange>> icons;
+    {
+        std::lock_guard<std::mutex> hold(channel.lock);
+        channel.connecting = false;
+        icons.swap(channel.iconsAhead);
+    }
+    for (const auto& icon : icons) connection.Add(icon.first, icon.second);
+}
+
+void Wake(const Channel& channel)
+{
+    const uint64_t one = 1;
+    while (write(channel.wake.get(), &one, sizeof one) < 0 && errno == EINTR) {
+    }
+}
+
+std::shared_ptr<Request> TakeRequest(Channel& channel)
+{
+    uint64_t count;
+    while (read(channel.wake.get(), &count, sizeof count) < 0 && errno == EINTR) {
+    }
+    std::lock_guard<std::mutex> hold(channel.lock);
+    return std::move(channel.request);
+}
+
+DWORD Perform(TrayConnection& connection, const Request& request)
+{
+    switch (request.operation) {
+    case Operation::Add: return connection.Add(request.key, request.change);
+    case Operation::Modify: return connection.Modify(request.key, request.change);
+    case Operation::Delete: return connection.Delete(request.key);
+    }
+    return 0;
+}
+
+// The thread is done once its icons are gone: the last one removed, or the server lost.
+bool Done(TrayConnection& connection, const Request* request)
+{
+    if (!connection.Empty()) return false;
+    return connection.Lost() || (request && request->operation == Operation::Delete);
+}
+
+// Gives the caller its answer, or, when it has given up, undoes an add it was told had failed.
+// True when the thread is done: it says so with the answer, so the next call starts another.
+bool Settle(Channel& channel, TrayConnection& connection, Request& request, DWORD error)
+{
+    bool undo = false;
+    {
+        std::lock_guard<std::mutex> hold(channel.lock);
+        undo = request.abandoned;
+        if (!undo) {
+            request.error = error;
+            request.answered = true;
+            request.settled = true;
+            channel.closing = Done(connection, &request);
+            channel.changed.notify_all();
+            return channel.closing;
+        }
+    }
+    if (request.operation == Operation::Add && error == 0) connection.Delete(request.key);
+    std::lock_guard<std::mutex> hold(channel.lock);
+    request.settled = true;
+    channel.closing = Done(connection, &request);
+    return channel.closing;
+}
+
+// Between requests: done when the server went while no icon was shown, and no request waits.
+bool ClosingBetweenRequests(Channel& channel, TrayConnection& connection)
+{
+    std::lock_guard<std::mutex> hold(channel.lock);
+    if (!channel.request && Done(connection, nullptr)) channel.closing = true;
+    return channel.closing;
+}
+
+bool QuitAsked(Channel& channel)
+{
+    std::lock_guard<std::mutex> hold(channel.lock);
+    return channel.quit;
+}
+
+// Connects, then answers requests and the server's events until the thread is done. 0, or why
+// there is no connection to serve requests with.
+DWORD Serve(Channel& channel)
+{
+    const X11Library* x = LoadX11Library();
+    if (!x) return ERROR_NOT_SUPPORTED;
+    if (QuitAsked(channel)) return ERROR_NOT_READY;
+    TrayConnection connection(*x);
+    const DWORD openError = connection.Open();
+    if (openError) return openError;
+    ShowIconsTakenAhead(channel, connection);
+    while (!QuitAsked(channel)) {
+        if (const std::shared_ptr<Request> request = TakeRequest(channel))
+            if (Settle(channel, connection, *request, Perform(connection, *request))) return 0;
+        connection.HandleEvents();
+        if (ClosingBetweenRequests(channel, connection)) return 0;
+        pollfd ready[2] = {{channel.wake.get(), POLLIN, 0},
+                           {connection.EventDescriptor(), POLLIN, 0}};
+        if (poll(ready, 2, -1) < 0 && errno != EINTR) return ERROR_BROKEN_PIPE;
+    }
+    return 0;
+}
+
+void* ThreadMain(void* start)
+{
+    const std::unique_ptr<std::shared_ptr<Channel>> held(
+        static_cast<std::shared_ptr<Channel>*>(start));
+    Channel& channel = **held;
+    const DWORD error = Serve(channel);
+    // The connection is closed. A request handed over before the thread could say it was done
+    // gets the reason.
+    std::lock_guard<std::mutex> hold(channel.lock);
+    if (const std::shared_ptr<Request> left = std::move(channel.request)) {
+        left->error = error ? error : ERROR_BROKEN_PIPE;
+        left->answered = true;
+        left->settled = true;
+    }
+    channel.closing = true;
+    channel.finished = true;
+    channel.connecting = false;
+    channel.iconsAhead.clear();  // never shown: no connection was made
+    channel.changed.notify_all();
+    return nullptr;
+}
 
 class TrayThread {
 public:
+    // Never destroyed: a thread stuck on a server that does not answer keeps its channel.
     static TrayThread& Instance()
     {
-        static TrayThread thread;
-        return thread;
+        static TrayThread* thread = new TrayThread;
+        return *thread;
     }
 
-    // At exit, icons still shown leave the tray with the thread.
-    ~TrayThread()
+    // At the program's end the thread lets go of its connection, and so of our icons, before
+    // the process is taken down around it; it is waited for at most the bound. One still stuck
+    // then is in a read from a server that has not answered, and the process's end takes it.
+    static void EndAtExit() { Instance().End(); }
+
+    void End()
     {
-        if (m_running) Call(Operation::Quit, TrayIconKey(), nullptr);
+        std::lock_guard<std::mutex> oneCallAtATime(m_callLock);
+        if (!m_channel) return;
+        std::unique_lock<std::mutex> held(m_channel->lock);
+        m_channel->quit = true;
+        Wake(*m_channel);
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::milliseconds(kTrayAnswerBound);
+        if (!m_channel->changed.wait_until(held, deadline, [&] { return m_channel->finished; }))
+            return;
+        held.unlock();
+        pthread_join(m_thread, nullptr);
+        m_channel.reset();
+    }
+
+    void Begin()
+    {
+        std::lock_guard<std::mutex> oneCallAtATime(m_callLock);
+        if (!m_channel && Start() == 0) m_channel->takesIconsAhead = true;
     }
 
     BOOL Call(Operation operation, const TrayIconKey& key, const TrayIconChange* change)
     {
         std::lock_guard<std::mutex> oneCallAtATime(m_callLock);
-        if (!m_running) {
+        const Clock::time_point deadline =
+            Clock::now() + std::chrono::milliseconds(kTrayAnswerBound);
+        if (StillOnARequestThatRanOut()) return FailWith(ERROR_TIMEOUT);
+        if (!Serving(deadline)) {
             if (operation != Operation::Add) return FailWith(ERROR_FILE_NOT_FOUND);  // none shown
+            if (m_channel) return FailWith(ERROR_TIMEOUT);  // the last thread is still ending
             const DWORD error = Start();
             if (error) return FailWith(error);
         }
-        Request request = {operation, key, change};
-        {
-            std::unique_lock<std::mutex> held(m_lock);
-            m_request = &request;
-            Wake();
-            m_answered.wait(held, [&] { return request.answered; });
+        std::unique_lock<std::mutex> held(m_channel->lock);
+        if (m_channel->takesIconsAhead && m_channel->connecting) {
+            const DWORD error = TakeAhead(*m_channel, operation, key, change);
+            if (error) return FailWith(error);
+            return TRUE;
         }
-        if (m_ended) Join();
-        if (request.error) return FailWith(request.error);
+        const auto request = std::make_shared<Request>();
+        request->operation = operation;
+        request->key = key;
+        if (change) request->change = *change;
+        m_channel->request = request;
+        Wake(*m_channel);
+        if (!m_channel->changed.wait_until(held, deadline, [&] { return request->answered; })) {
+            request->abandoned = true;
+            m_ranOut = request;
+            return FailWith(ERROR_TIMEOUT);
+        }
+        if (request->error) return FailWith(request->error);
         return TRUE;
     }
 
 private:
     TrayThread() = default;
 
+    // A thread still busy with a request whose caller gave up serves nobody until it is done.
+    bool StillOnARequestThatRanOut()
+    {
+        if (!m_ranOut) return false;
+        std::lock_guard<std::mutex> hold(m_channel->lock);
+        if (!m_ranOut->settled && !m_channel->finished) return true;
+        m_ranOut.reset();
+        return false;
+    }
+
+    // Whether a thread takes requests. One that is done is joined once it has closed its
+    // connection, which it is given until the deadline.
+    bool Serving(Clock::time_point deadline)
+    {
+        if (!m_channel) return false;
+        std::unique_lock<std::mutex> held(m_channel->lock);
+        if (!m_channel->closing) return true;
+        if (!m_channel->changed.wait_until(held, deadline, [&] { return m_channel->finished; }))
+            return false;
+        held.unlock();
+        pthread_join(m_thread, nullptr);
+        m_channel.reset();
+        return false;
+    }
+
     DWORD Start()
     {
-        // Without a display there is no need to load the library.
+        // Without a display there is no need for the library or a thread.
         const char* display = std::getenv("DISPLAY");
         if (!display || !display[0]) return ERROR_NOT_READY;
-        m_x = LoadX11Library();
-        if (!m_x) return ERROR_NOT_SUPPORTED;
-        m_wake.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-        if (!m_wake) return ERROR_NOT_ENOUGH_MEMORY;
+        auto channel = std::make_shared<Channel>();
+        channel->wake.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        if (!channel->wake) return ERROR_NOT_ENOUGH_MEMORY;
+        auto* start = new std::shared_ptr<Channel>(channel);
         // Signals stay with the program's own thread.
         sigset_t all, previous;
         sigfillset(&all);
         pthread_sigmask(SIG_SETMASK, &all, &previous);
-        const int started = pthread_create(&m_thread, nullptr, &TrayThread::Main, this);
+        const int started = pthread_create(&m_thread, nullptr, &ThreadMain, start);
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         if (started != 0) {
-            m_wake.reset();
+            delete start;
             return ERROR_NOT_ENOUGH_MEMORY;
         }
-        m_running = true;
-        m_ended = false;
+        m_channel = std::move(channel);
+        static const bool endsAtExit = std::atexit(&TrayThread::EndAtExit) == 0;
+        (void)endsAtExit;
         return 0;
-    }
-
-    void Join()
-    {
-        pthread_join(m_thread, nullptr);
-        m_running = false;
-        m_ended = false;
-        m_wake.reset();
-    }
-
-    void Wake()
-    {
-        const uint64_t one = 1;
-        while (write(m_wake.get(), &one, sizeof one) < 0 && errno == EINTR) {
-        }
-    }
-
-    static void* Main(void* self)
-    {
-        static_cast<TrayThread*>(self)->Serve();
-        return nullptr;
-    }
-
-    // Answers requests and the server's events until no icon is left.
-    void Serve()
-    {
-        TrayConnection connection(*m_x);
-        const DWORD openError = connection.Open();
-        for (;;) {
-            if (Request* request = TakeRequest()) {
-                request->error = openError ? openError : Perform(connection, *request);
-                const bool last = openError || connection.Empty() ||
-                                  request->operation == Operation::Quit;
-                Answer(*request, last);
-                if (last) return;
-            }
-            connection.HandleEvents();
-            pollfd ready[2] = {{m_wake.get(), POLLIN, 0},
-                               {connection.EventDescriptor(), POLLIN, 0}};
-            if (poll(ready, 2, -1) < 0 && errno != EINTR) return;
-        }
-    }
-
-    static DWORD Perform(TrayConnection& connection, const Request& request)
-    {
-        switch (request.operation) {
-        case Operation::Add: return connection.Add(request.key, *request.change);
-        case Operation::Modify: return connection.Modify(request.key, *request.change);
-        case Operation::Delete: return connection.Delete(request.key);
-        case Operation::Quit: break;
-        }
-        return 0;
-    }
-
-    Request* TakeRequest()
-    {
-        uint64_t count;
-        while (read(m_wake.get(), &count, sizeof count) < 0 && errno == EINTR) {
-        }
-        std::lock_guard<std::mutex> hold(m_lock);
-        Request* request = m_request;
-        m_request = nullptr;
-        return request;
-    }
-
-    void Answer(Request& request, bool last)
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_ended = last;
-        request.answered = true;
-        m_answered.notify_all();
     }
 
     std::mutex m_callLock;
-    std::mutex m_lock;
-    std::condition_variable m_answered;
-    Request* m_request = nullptr;
-    const X11Library* m_x = nullptr;
-    Descriptor m_wake;
+    std::shared_ptr<Channel> m_channel;  // the thread's, from its start until it is joined
+    std::shared_ptr<Request> m_ranOut;   // the last request whose caller gave up
     pthread_t m_thread = {};
-    bool m_running = false;
-    bool m_ended = false;
 };
 
 }  // namespace
@@ -186,3 +359,5 @@ BOOL DeleteTrayIcon(const TrayIconKey& key)
 {
     return TrayThread::Instance().Call(Operation::Delete, key, nullptr);
 }
+
+void BeginTrayConnection() { TrayThread::Instance().Begin(); }

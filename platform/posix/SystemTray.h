@@ -27,7 +27,23 @@ struct TrayIconChange {
 // ERROR_NOT_READY without a display, a server or a tray on it; ERROR_NOT_SUPPORTED when a
 // display is named but the X library is missing; ERROR_ALREADY_EXISTS when adding an icon shown
 // already; ERROR_FILE_NOT_FOUND when changing or removing an icon not shown; ERROR_BROKEN_PIPE
-// once the X server is lost.
+// once the X server is lost; ERROR_TIMEOUT when the server has not answered within
+// kTrayAnswerBound. An icon is never a reason to hold the program up: a call waits at most that
+// long, and once one has run out the others fail at once until the server has caught up. An add
+// that ran out and completes later is undone, since its caller was told that it failed.
 BOOL AddTrayIcon(const TrayIconKey& key, const TrayIconChange& change);
 BOOL ModifyTrayIcon(const TrayIconKey& key, const TrayIconChange& change);
 BOOL DeleteTrayIcon(const TrayIconKey& key);
+
+// Some hundred times a local server's round trip, and short enough that a server that never
+// answers costs an update no more than a blink.
+constexpr unsigned kTrayAnswerBound = 250;  // milliseconds
+
+// Starts connecting to the display of the environment in the background, when no connection is
+// there or being made; the making of a window calls it. Until that connection is made, icons are
+// taken at once (TRUE) and shown by the tray thread as soon as it is: the X library's loading
+// and the server's greeting take some milliseconds that no icon should cost its program. An
+// icon taken so that cannot be shown after all (no server, no tray) is dropped, and the calls
+// for it then answer as for an icon not shown. Without a display nothing happens; a connection
+// that fails is tried again by the next icon, which then waits for it (at most the bound).
+void BeginTrayConnection();

@@ -82,12 +82,21 @@ DWORD TrayConnection::Open()
     m_root = m_x.XRootWindow(m_display, screen);
     char trayName[32];
     std::snprintf(trayName, sizeof trayName, "_NET_SYSTEM_TRAY_S%d", screen);
-    m_trayAtom = m_x.XInternAtom(m_display, trayName, False);
-    m_opcodeAtom = m_x.XInternAtom(m_display, "_NET_SYSTEM_TRAY_OPCODE", False);
-    m_xembedInfoAtom = m_x.XInternAtom(m_display, "_XEMBED_INFO", False);
-    m_netNameAtom = m_x.XInternAtom(m_display, "_NET_WM_NAME", False);
-    m_utf8Atom = m_x.XInternAtom(m_display, "UTF8_STRING", False);
-    m_managerAtom = m_x.XInternAtom(m_display, "MANAGER", False);
+    // All in one round trip: asked one by one, they were most of the icon's first appearance.
+    char* names[] = {trayName,
+                     const_cast<char*>("_NET_SYSTEM_TRAY_OPCODE"),
+                     const_cast<char*>("_XEMBED_INFO"),
+                     const_cast<char*>("_NET_WM_NAME"),
+                     const_cast<char*>("UTF8_STRING"),
+                     const_cast<char*>("MANAGER")};
+    Atom atoms[6] = {};
+    if (!m_x.XInternAtoms(m_display, names, 6, False, atoms)) return ERROR_NOT_READY;
+    m_trayAtom = atoms[0];
+    m_opcodeAtom = atoms[1];
+    m_xembedInfoAtom = atoms[2];
+    m_netNameAtom = atoms[3];
+    m_utf8Atom = atoms[4];
+    m_managerAtom = atoms[5];
     // A tray that starts later announces itself on the root window.
     m_x.XSelectInput(m_display, m_root, StructureNotifyMask);
     if (!m_x.XGetSelectionOwner(m_display, m_trayAtom) || !Synced()) return ERROR_NOT_READY;

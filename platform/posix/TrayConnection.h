@@ -26,6 +26,8 @@ public:
     DWORD Modify(const TrayIconKey& key, const TrayIconChange& change);
     DWORD Delete(const TrayIconKey& key);
     bool Empty() const { return m_icons.empty(); }
+    // Whether the server has gone.
+    bool Lost();
 
 private:
     struct Icon {
@@ -38,7 +40,6 @@ private:
     };
 
     static void OnConnectionLost(Display* display, void* self);
-    bool Lost();
     Icon* Find(const TrayIconKey& key);
     Icon* FindWindow(Window window);
     void Apply(Icon& icon, const TrayIconChange& change);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Errors.h"
+#include "SystemTray.h"
 #include "WindowTarget.h"
 
 namespace {
@@ -167,6 +168,9 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass)
 HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int, int, int, int,
                      HWND parent, HMENU menu, HINSTANCE module, LPVOID)
 {
+    // A program's first window is the sign that it may show an icon: the tray's connection is
+    // begun now, in the background, so that the icon does not wait for it.
+    BeginTrayConnection();
     const bool child = (style & WS_CHILD) != 0;
     if (child && !parent) {
         SetLastError(kErrorTopLevelWithChildStyle);

@@ -25,7 +25,7 @@ const X11Library* Load()
         Resolve(library, "XRootWindow", x.XRootWindow) &&
         Resolve(library, "XDefaultVisual", x.XDefaultVisual) &&
         Resolve(library, "XDefaultDepth", x.XDefaultDepth) &&
-        Resolve(library, "XInternAtom", x.XInternAtom) &&
+        Resolve(library, "XInternAtoms", x.XInternAtoms) &&
         Resolve(library, "XGetSelectionOwner", x.XGetSelectionOwner) &&
         Resolve(library, "XCreateWindow", x.XCreateWindow) &&
         Resolve(library, "XDestroyWindow", x.XDestroyWindow) &&

@@ -13,7 +13,7 @@ struct X11Library {
     decltype(&::XRootWindow) XRootWindow;
     decltype(&::XDefaultVisual) XDefaultVisual;
     decltype(&::XDefaultDepth) XDefaultDepth;
-    decltype(&::XInternAtom) XInternAtom;
+    decltype(&::XInternAtoms) XInternAtoms;
     decltype(&::XGetSelectionOwner) XGetSelectionOwner;
     decltype(&::XCreateWindow) XCreateWindow;
     decltype(&::XDestroyWindow) XDestroyWindow;

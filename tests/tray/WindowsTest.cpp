@@ -246,6 +246,7 @@ TEST_F(WindowsTest, AnotherThreadsWindowHandlesItsMessagesOnThatThread)
     std::mutex lock;
     std::condition_variable ready;
     HWND window = nullptr;
+    bool tried = false;  // the window's making is over, whatever it gave
     std::thread::id windowThread;
     int loopEnd = -1;
     std::thread owner([&] {
@@ -254,9 +255,11 @@ TEST_F(WindowsTest, AnotherThreadsWindowHandlesItsMessagesOnThatThread)
         {
             std::lock_guard<std::mutex> hold(lock);
             window = made;
+            tried = true;
             windowThread = std::this_thread::get_id();
         }
         ready.notify_all();
+        if (!made) return;
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {
             DispatchMessageW(&message);
             if (message.message == kOther) PostQuitMessage(9);
@@ -266,8 +269,10 @@ TEST_F(WindowsTest, AnotherThreadsWindowHandlesItsMessagesOnThatThread)
     });
     {
         std::unique_lock<std::mutex> hold(lock);
-        ready.wait(hold, [&] { return window != nullptr; });
+        ready.wait(hold, [&] { return tried; });
     }
+    if (!window) owner.join();
+    ASSERT_TRUE(window);
     EXPECT_EQ(SendMessageW(window, kPing, 6, 0), 60);
     SetLastError(0);
     EXPECT_FALSE(DestroyWindow(window));

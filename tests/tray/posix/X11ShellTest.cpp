@@ -5,7 +5,10 @@
 
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -15,7 +18,9 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -315,6 +320,152 @@ TEST(X11Shell, WithoutTheXLibraryAnUpdateCompletesAndShowsNothing)
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_TRUE(
         sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), MoveMessage(TEXT("data.bin"))}));
+}
+
+// A display of the test's own that is no X server's: it accepts connections on the socket of
+// display :N (abstract or path form) and then holds them without a word, closes them, or relays
+// them to a real server, each answer late.
+enum class Behaviour { Silent, Closing, Late };
+
+class FakeDisplay {
+public:
+    FakeDisplay(Behaviour behaviour, bool pathForm, std::string realServer = "")
+        : m_behaviour(behaviour), m_realServer(realServer)
+    {
+        for (int number = 700 + getpid() % 100; number < 900 && !m_listener; ++number) {
+            const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
+            socklen_t length;
+            if (pathForm) {
+                mkdir("/tmp/.X11-unix", 01777);
+                std::strcpy(address.sun_path, name.c_str());
+                length = sizeof address;
+            } else {
+                std::memcpy(address.sun_path + 1, name.data(), name.size());
+                length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            }
+            if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                listen(listener, 8) == 0) {
+                m_listener = listener;
+                m_display = ":" + std::to_string(number);
+                if (pathForm) m_path = name;
+            } else {
+                close(listener);
+            }
+        }
+        if (m_listener) m_thread = std::thread([this] { Serve(); });
+    }
+    ~FakeDisplay()
+    {
+        m_stop = true;
+        shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable()) m_thread.join();
+        for (int held : m_held) close(held);
+        if (m_listener) close(m_listener);
+        if (!m_path.empty()) unlink(m_path.c_str());
+    }
+
+    const std::string& Display() const { return m_display; }
+
+private:
+    void Serve()
+    {
+        std::vector<std::thread> relays;
+        for (;;) {
+            const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0 || m_stop) {
+                if (client >= 0) close(client);
+                break;
+            }
+            if (m_behaviour == Behaviour::Closing)
+                close(client);
+            else if (m_behaviour == Behaviour::Silent)
+                m_held.push_back(client);
+            else
+                relays.emplace_back([this, client] { Relay(client); });
+        }
+        for (std::thread& relay : relays) relay.join();
+    }
+
+    // Every answer of the real server reaches the client 400 ms late: longer than a call of
+    // the notification area waits.
+    void Relay(int client)
+    {
+        const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        const std::string name = "/tmp/.X11-unix/X" + m_realServer.substr(1);
+        std::strcpy(address.sun_path, name.c_str());
+        if (connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(server);
+            close(client);
+            return;
+        }
+        char buffer[65536];
+        while (!m_stop) {
+            pollfd ready[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            if (poll(ready, 2, 100) < 0) break;
+            if (ready[0].revents) {
+                const ssize_t got = read(client, buffer, sizeof buffer);
+                if (got <= 0 || send(server, buffer, got, MSG_NOSIGNAL) != got) break;
+            }
+            if (ready[1].revents) {
+                const ssize_t got = read(server, buffer, sizeof buffer);
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                if (got <= 0 || send(client, buffer, got, MSG_NOSIGNAL) != got) break;
+            }
+        }
+        close(server);
+        close(client);
+    }
+
+    Behaviour m_behaviour;
+    std::string m_realServer;
+    int m_listener = 0;
+    std::string m_display;
+    std::string m_path;
+    std::vector<int> m_held;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Whatever the display does, the update runs as it does without one: every file moved, the log
+// whole, the program ended.
+TEST(X11Shell, AServerThatIsSilentClosesOrAnswersLateHoldsNoUpdateUp)
+{
+    OwnXServer real;
+    ASSERT_TRUE(real.Ready());
+    const std::string realDisplay = std::getenv("DISPLAY");
+    std::unique_ptr<Child> tray = StartTray();
+    struct {
+        const char* name;
+        Behaviour behaviour;
+        bool pathForm;
+    } const rows[] = {
+        {"silent, abstract socket", Behaviour::Silent, false},
+        {"silent, socket file", Behaviour::Silent, true},
+        {"closes at once", Behaviour::Closing, false},
+        {"answers 400 ms late", Behaviour::Late, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeDisplay display(row.behaviour, row.pathForm, realDisplay);
+        ASSERT_FALSE(display.Display().empty()) << "no free display number";
+        setenv("DISPLAY", display.Display().c_str(), 1);
+        SampleInstall sample;
+        WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old main program");
+        WriteBytes(sample.Staged(TEXT("data.bin")), "new data");
+        const ProgramResult result = sample.Run(TEXT(""));
+        setenv("DISPLAY", realDisplay.c_str(), 1);
+        ASSERT_TRUE(result.finished) << "the updater was still running after a minute";
+        EXPECT_EQ(result.exitCode, 0u);
+        EXPECT_TRUE(
+            sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), MoveMessage(TEXT("data.bin"))}));
+        EXPECT_EQ(ReadBytes(sample.Installed(TEXT("data.bin"))), "new data");
+    }
+    EXPECT_EQ(Probe("gone")["gone"], "1") << "no icon is left behind in the real tray";
 }
 
 TEST(IconFitting, KeepsTheAspectCentresAndTakesThePixelUnderEachCentre)
