@@ -23,7 +23,7 @@ static void stay_a_moment(void)
 
 int main(int argc, char **argv)
 {
-    FILE *record = fopen("consumer.log", "a");
+    FILE *record = fopen("consumer.log", "ab");
     if (!record) return 2;
     if (norbe_started_by_updater()) {
         norbe_wait_for_updater();
