@@ -53,6 +53,39 @@ TEST_F(PeerTest, WithoutAnUpdaterHoldingTheMutexTheStandInGoesOnAtOnce)
     EXPECT_NE(Record().find("wait-ended waited=0"), std::string::npos) << Record();
 }
 
+// The updater gives "--Restart" as an argument of its own; the word inside another argument, or
+// in the program's own path, says nothing about who started it.
+TEST_F(PeerTest, OnlyARestartArgumentMeansTheUpdaterStartedTheProgram)
+{
+    const CString telmaro = m_install / TEXT("Telmaro.exe");
+    const CString inRestartDirectory = m_install / TEXT("--Restart\\Telmaro.exe");
+    ASSERT_TRUE(MakeDirectory(m_install / TEXT("--Restart")));
+    ASSERT_TRUE(CopyProgram(StandInExecutable(), inRestartDirectory));
+    struct Case {
+        const CString& program;
+        LPCWSTR arguments;
+        bool restarted;
+    };
+    const Case cases[] = {
+        {telmaro, TEXT("--Restart"), true},
+        {telmaro, TEXT("--linger=0 --Restart"), true},
+        {telmaro, TEXT("\"--Restart\""), true},
+        {telmaro, TEXT("--Restarted"), false},
+        {telmaro, TEXT("x--Restart"), false},
+        {inRestartDirectory, TEXT(""), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.program) + " " + Narrow(c.arguments));
+        const CString record = c.program.Left(c.program.ReverseFind(TEXT('\\')) + 1) +
+                               TEXT("standin.log");
+        DeleteFileW(record);
+        CStartedProgram standIn(c.program, c.arguments);
+        ASSERT_TRUE(standIn.WaitForEnd());
+        const std::string events = ReadBytes(record);
+        EXPECT_EQ(events.find("wait-ended") != std::string::npos, c.restarted) << events;
+    }
+}
+
 // Here the updater is another stand-in: it records its command line and its wait.
 TEST_F(PeerTest, HandingOverStartsTheUpdaterWithRestartAndOwnsTheMutexUntilTheEnd)
 {
