@@ -33,7 +33,8 @@ int norbe_wait_for_updater(void)
 
 int norbe_hand_over_to_updater(const char *updater_path)
 {
-    if (!updater_path || !*updater_path) return norbe_internal_outcome(0, errno = ENOENT);
+    if (!updater_path) return norbe_internal_outcome(0, errno = EINVAL);
+    if (!*updater_path) return norbe_internal_outcome(0, errno = ENOENT);
     const bool opened_here = g_held_for_updater < 0;
     bool existed = false;
     const int fd = opened_here ? norbe_internal_open_handover_mutex(&existed) : g_held_for_updater;

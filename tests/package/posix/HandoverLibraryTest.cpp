@@ -72,6 +72,7 @@ TEST_F(HandoverLibraryTest, AFailedHandOverGivesTheSystemsCodeAndTheMutexBack)
         {"in a missing directory", LinuxPath(TEXT("none\\norbe")), ENOENT},
         {"not executable", LinuxPath(TEXT("plain.txt")), EACCES},
         {"a directory", LinuxPath(TEXT("folder")), EACCES},
+        {"empty", "", ENOENT},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
