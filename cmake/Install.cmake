@@ -26,6 +26,7 @@ install(FILES ${CMAKE_BINARY_DIR}/package/norbeConfig.cmake
 if(NOT WIN32)
   # The paths in it are relative to where it lies, so the installed tree can be moved.
   file(RELATIVE_PATH NORBE_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+  string(REGEX REPLACE "/$" "" NORBE_PC_TO_PREFIX ${NORBE_PC_TO_PREFIX})
   configure_file(${CMAKE_SOURCE_DIR}/cmake/norbe.pc.in ${CMAKE_BINARY_DIR}/package/norbe.pc @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/package/norbe.pc
           DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
