@@ -12,8 +12,9 @@
  *     fprintf(stderr, "no update: error %ld\n", norbe_last_error());
  *
  * The calls are meant for the program's main thread; they keep no state but the one mutex
- * held for the updater. On Linux they speak the named-mutex protocol of docs/named-mutex.md;
- * on Windows they use the system's named mutex. Plain C, usable from C and C++.
+ * held for the updater. On Linux they speak the named-mutex protocol of named-mutex.md (in
+ * share/doc/norbe/ of the package); on Windows they use the system's named mutex. Plain C,
+ * usable from C and C++.
  *
  * Error codes: a call that fails leaves the system's code where the system keeps it (errno on
  * Linux, GetLastError() on Windows) and also in norbe_last_error(), which the next call of
