@@ -46,6 +46,26 @@ TEST_F(PeerTest, TheRestartedStandInWaitsUntilTheUpdaterLetsGo)
     EXPECT_NE(Record().find("wait-ended waited=1"), std::string::npos) << Record();
 }
 
+// An updater that ends without giving the mutex back, or is killed, frees it all the same.
+TEST_F(PeerTest, TheRestartedStandInGoesOnOnceTheUpdaterEndsWithoutALetGo)
+{
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "ended");
+        DeleteFileW(m_install / TEXT("standin.log"));
+        CHelperHolding updater(TEXT("create-owned"), kHandoverMutexName);
+        ASSERT_EQ(updater.WaitForReady(), "0");
+        CStartedProgram standIn(m_install / TEXT("Telmaro.exe"), TEXT("--Restart"));
+        ASSERT_TRUE(standIn.Started()) << standIn.StartError();
+        if (killed) {
+            updater.Kill();
+        } else {
+            ASSERT_TRUE(updater.Stop());
+        }
+        ASSERT_TRUE(standIn.WaitForEnd());
+        EXPECT_NE(Record().find("wait-ended"), std::string::npos) << Record();
+    }
+}
+
 TEST_F(PeerTest, WithoutAnUpdaterHoldingTheMutexTheStandInGoesOnAtOnce)
 {
     CStartedProgram standIn(m_install / TEXT("Telmaro.exe"), TEXT("--Restart"));
