@@ -1,12 +1,21 @@
 // The main program's side of the hand-over, with the stand-in main program built on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "HandoverTesting.h"
 #include "handover/HandoverMutexName.h"
 #include "TestProcess.h"
 #include "handover/LaunchPath.h"
 
 namespace {
+
+std::string WithSlashes(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
 
 class PeerTest : public ::testing::Test {
 protected:
@@ -37,11 +46,64 @@ TEST_F(PeerTest, TheRestartedStandInWaitsUntilTheUpdaterLetsGo)
     EXPECT_NE(Record().find("wait-ended waited=1"), std::string::npos) << Record();
 }
 
+// An updater that ends without giving the mutex back, or is killed, frees it all the same.
+TEST_F(PeerTest, TheRestartedStandInGoesOnOnceTheUpdaterEndsWithoutALetGo)
+{
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "ended");
+        DeleteFileW(m_install / TEXT("standin.log"));
+        CHelperHolding updater(TEXT("create-owned"), kHandoverMutexName);
+        ASSERT_EQ(updater.WaitForReady(), "0");
+        CStartedProgram standIn(m_install / TEXT("Telmaro.exe"), TEXT("--Restart"));
+        ASSERT_TRUE(standIn.Started()) << standIn.StartError();
+        if (killed) {
+            updater.Kill();
+        } else {
+            ASSERT_TRUE(updater.Stop());
+        }
+        ASSERT_TRUE(standIn.WaitForEnd());
+        EXPECT_NE(Record().find("wait-ended"), std::string::npos) << Record();
+    }
+}
+
 TEST_F(PeerTest, WithoutAnUpdaterHoldingTheMutexTheStandInGoesOnAtOnce)
 {
     CStartedProgram standIn(m_install / TEXT("Telmaro.exe"), TEXT("--Restart"));
     ASSERT_TRUE(standIn.WaitForEnd());
     EXPECT_NE(Record().find("wait-ended waited=0"), std::string::npos) << Record();
+}
+
+// The updater gives "--Restart" as an argument of its own; the word inside another argument, or
+// in the program's own path, says nothing about who started it.
+TEST_F(PeerTest, OnlyARestartArgumentMeansTheUpdaterStartedTheProgram)
+{
+    const CString telmaro = m_install / TEXT("Telmaro.exe");
+    const CString inRestartDirectory = m_install / TEXT("--Restart\\Telmaro.exe");
+    ASSERT_TRUE(MakeDirectory(m_install / TEXT("--Restart")));
+    ASSERT_TRUE(CopyProgram(StandInExecutable(), inRestartDirectory));
+    struct Case {
+        const CString& program;
+        LPCWSTR arguments;
+        bool restarted;
+    };
+    const Case cases[] = {
+        {telmaro, TEXT("--Restart"), true},
+        {telmaro, TEXT("--linger=0 --Restart"), true},
+        {telmaro, TEXT("\"--Restart\""), true},
+        {telmaro, TEXT("--Restarted"), false},
+        {telmaro, TEXT("x--Restart"), false},
+        {inRestartDirectory, TEXT(""), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.program) + " " + Narrow(c.arguments));
+        const CString record = c.program.Left(c.program.ReverseFind(TEXT('\\')) + 1) +
+                               TEXT("standin.log");
+        DeleteFileW(record);
+        CStartedProgram standIn(c.program, c.arguments);
+        ASSERT_TRUE(standIn.WaitForEnd());
+        const std::string events = ReadBytes(record);
+        EXPECT_EQ(events.find("wait-ended") != std::string::npos, c.restarted) << events;
+    }
 }
 
 // Here the updater is another stand-in: it records its command line and its wait.
@@ -70,8 +132,9 @@ TEST_F(PeerTest, HandingOverStartsTheUpdaterWithRestartAndOwnsTheMutexUntilTheEn
     while (ReadBytes(m_install / TEXT("update\\standin.log")).find(" end ") == std::string::npos &&
            GetTickCount() - waitStart < 30000)
         Sleep(5);
-    const std::string record = ReadBytes(m_install / TEXT("update\\standin.log"));
-    EXPECT_NE(record.find(" start " + Narrow(LaunchPathOf(updater)) + " --Restart\n"),
+    // The path as the system spells it: on Linux with slashes.
+    const std::string record = WithSlashes(ReadBytes(m_install / TEXT("update\\standin.log")));
+    EXPECT_NE(record.find(" start " + WithSlashes(Narrow(LaunchPathOf(updater))) + " --Restart\n"),
               std::string::npos)
         << record;
     EXPECT_NE(record.find("wait-ended waited=1"), std::string::npos) << record;
@@ -82,7 +145,11 @@ TEST_F(PeerTest, AFailedHandOverEndsTheMainProgramsHoldToo)
     CStartedProgram mainProgram(m_install / TEXT("Telmaro.exe"), TEXT("--update --linger=0"));
     ASSERT_TRUE(mainProgram.WaitForEnd());
     EXPECT_EQ(mainProgram.ExitCode(), 1u);
-    EXPECT_NE(Record().find("update-failed error=3"), std::string::npos) << Record();
+    // The system's own code for a missing file (errno on Linux, a Windows code on Windows).
+    const std::string record = Record();
+    const size_t at = record.find("update-failed error=");
+    ASSERT_NE(at, std::string::npos) << record;
+    EXPECT_GT(std::atol(record.c_str() + at + 20), 0L) << record;
     const CKernelHandle probe(CreateMutexW(nullptr, FALSE, kHandoverMutexName));
     EXPECT_EQ(GetLastError(), 0u);
 }

@@ -1,4 +1,5 @@
-// A stand-in for the main program, for tests and the sample install. It records, a line per
+// A stand-in for the main program, for tests and the sample install, on the hand-over library
+// as a main program outside this tree uses it. It records, a line per
 // event in standin.log next to it, how it was started and when its wait for the updater ended;
 // with "--update" it starts an update as the main program would: it hands over to
 // update\norbe --Restart, then ends a moment later ("--linger=MS", 500 by default).
@@ -16,7 +17,8 @@
 #include "AfxString.h"
 #include "AfxWinApp.h"
 #include "ScopedHandle.h"
-#include "peer/HandoverPeer.h"
+#include "NativePath.h"
+#include "norbe/handover.h"
 
 namespace {
 
@@ -102,8 +104,8 @@ public:
     BOOL InitInstance() override
     {
         Record(TEXT("start"), GetCommandLineW());
-        if (StartedByUpdater()) {
-            const BOOL waited = WaitForUpdaterToEnd();
+        if (norbe_started_by_updater()) {
+            const int waited = norbe_wait_for_updater();
             Record(TEXT("wait-ended"), waited ? TEXT("waited=1") : TEXT("waited=0"));
         }
         if (CommandLineContains(TEXT("--update"))) StartUpdate();
@@ -121,13 +123,13 @@ private:
     void StartUpdate()
     {
         const CString updater = OwnDirectory() + TEXT("update\\") + UpdaterFileName();
-        if (HandOverToUpdater(updater)) {
+        if (norbe_hand_over_to_updater(NativePathOf(updater).c_str())) {
             Record(TEXT("update-started"));
             Sleep(LingerMilliseconds());
             return;
         }
         CString details;
-        details.Format(TEXT("error=%u"), static_cast<unsigned>(GetLastError()));
+        details.Format(TEXT("error=%d"), static_cast<int>(norbe_last_error()));
         Record(TEXT("update-failed"), details);
         m_exitCode = 1;
     }

@@ -1,0 +1,8 @@
+#ifndef NORBE_START_UPDATER_H
+#define NORBE_START_UPDATER_H
+
+/* Starts the program at path with the arguments {path, "--Restart"} and lets it go: 0 once it
+ * runs, otherwise the errno value of why it could not be started (nothing was started). */
+int norbe_internal_start_updater(const char *path);
+
+#endif

@@ -1,0 +1,6 @@
+#include "NativePath.h"
+
+#include "Names.h"
+
+// Slashes for backslashes, mapped characters back to the bytes of the Linux name.
+std::string NativePathOf(const CString& path) { return LinuxPathOf(path); }
