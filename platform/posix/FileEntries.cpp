@@ -33,7 +33,8 @@ bool IsDirectoryLink(const std::string& path, const struct stat& status)
 // A directory, and a read-only file (no write bit for anyone), as on Windows.
 bool ResistsDeletion(const struct stat& status)
 {
-    return S_ISDIR(status.st_mode) || (S_ISREG(status.st_mode) && !(status.st_mode & kAnyoneMayWrite));
+    return S_ISDIR(status.st_mode) ||
+           (S_ISREG(status.st_mode) && !(status.st_mode & kAnyoneMayWrite));
 }
 
 // No open handle lacks delete sharing: every open of the layer holds a share lock on its file

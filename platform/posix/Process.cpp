@@ -1,6 +1,7 @@
 // Starting programs, with Windows' rules: the image runs with the arguments that the Windows
-// rules give for the command line (argv[0] being the image's own Linux path), inherits no descriptor beyond 0 to 2, and either starts or
-// fails with the code Windows would give, having started nothing.
+// rules give for the command line (argv[0] being the image's own Linux path), inherits no
+// descriptor beyond 0 to 2, and either starts or fails with the code Windows would give, having
+// started nothing.
 //
 // A started program is held by a pidfd, so its handles never mistake another process that got
 // its number for it. As on Windows, an ended program stays (unreaped: its number and exit code

@@ -237,13 +237,14 @@ TEST_F(FilesTest, AFileHeldOpenResistsDeletionUntilItsLastHandleCloses)
         EXPECT_EQ(GetLastError(), DWORD{ERROR_SHARING_VIOLATION}) << holder.row;
 
         const pid_t child = fork();
-        if (child == 0)
-            _exit(!DeleteFileW(W("held").c_str()) && GetLastError() == ERROR_SHARING_VIOLATION
-                      ? 0
-                      : 1);
+        if (child == 0) {
+            const bool refused = !DeleteFileW(W("held").c_str());
+            _exit(refused && GetLastError() == ERROR_SHARING_VIOLATION ? 0 : 1);
+        }
         int status = -1;
         waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << holder.row << ", other process";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << holder.row << ", other process";
         EXPECT_EQ(ReadLinuxFile(dir / "held"), "kept") << holder.row;
 
         CloseHandle(held);

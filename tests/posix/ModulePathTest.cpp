@@ -147,7 +147,8 @@ TEST(ModulePath, TheProgramGetsThePathItWasStartedByNotALinksTarget)
     } cases[] = {
         {"by its full path", {started, "module-path"}},
         {"relative, with . and ..",
-         {"/bin/sh", "-c", "cd '" + dir / "app" + "' && exec ./update/../update/./norbe module-path"}},
+         {"/bin/sh", "-c",
+          "cd '" + dir / "app" + "' && exec ./update/../update/./norbe module-path"}},
     };
     for (const auto& c : cases) {
         const ProbeAnswer answer = AskProbe(c.argv);
