@@ -1,5 +1,6 @@
 // The process's command line as Windows gives it: one text, quoted by the Windows rules so that
-// splitting it gives the arguments back.
+// splitting it gives the arguments back, beginning with the program's path in the Windows view
+// (a started program has its Linux path as argv[0]; Process.cpp).
 #include <fcntl.h>
 
 #include <cerrno>
@@ -41,7 +42,9 @@ std::u16string BuildCommandLine()
 {
     std::vector<std::u16string> arguments;
     for (const std::string& argument : ReadOwnArguments())
-        arguments.push_back(Utf16ArgumentOf(argument));
+        // The program's own path, as the first word, is a path like any the logic sees.
+        arguments.push_back(arguments.empty() ? WindowsPathOf(argument)
+                                              : Utf16ArgumentOf(argument));
     return JoinCommandLine(arguments);
 }
 

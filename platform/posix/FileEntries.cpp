@@ -1,10 +1,13 @@
 // Deleting files, making and removing directories, reading attributes: one call each, with the
 // codes Windows gives.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "Descriptor.h"
 #include "Errors.h"
 #include "Names.h"
 #include "PathErrors.h"
@@ -15,6 +18,9 @@ constexpr DWORD kNotADirectory = 267;             // ERROR_DIRECTORY
 constexpr DWORD kReparsePoint = 0x400;            // FILE_ATTRIBUTE_REPARSE_POINT
 constexpr mode_t kNewDirectoryMode = 0777;        // less the umask, as mkdir(1) does
 constexpr mode_t kAnyoneMayWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+// Opens an entry to look at it and lock it, nothing more: never through a link, never waiting
+// for a FIFO's writer, never becoming a terminal's process.
+constexpr int kProbeFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
 // A symbolic link to a directory is a directory link, as Windows has them: it counts as a
 // directory (the listing says so too) and goes with RemoveDirectoryW.
@@ -24,20 +30,62 @@ bool IsDirectoryLink(const std::string& path, const struct stat& status)
     return S_ISLNK(status.st_mode) && stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
 }
 
+// A directory, and a read-only file (no write bit for anyone), as on Windows.
+bool ResistsDeletion(const struct stat& status)
+{
+    return S_ISDIR(status.st_mode) ||
+           (S_ISREG(status.st_mode) && !(status.st_mode & kAnyoneMayWrite));
+}
+
+// No open handle lacks delete sharing: every open of the layer holds a share lock on its file
+// (Files.cpp), so an exclusive lock of our own is refused while any handle is open, here or in
+// another process. Windows' handles that allow deletion (FILE_SHARE_DELETE) cannot be told apart
+// by such a lock, so they block a deletion too; nothing of ours opens with that flag.
+BOOL HoldAgainstOpeners(const Descriptor& file)
+{
+    int result;
+    while ((result = flock(file.get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (result == 0) return TRUE;
+    switch (errno) {
+    case EWOULDBLOCK: return FailWith(ERROR_SHARING_VIOLATION);
+    case ENOLCK:
+    case EINVAL:
+    case EOPNOTSUPP: return TRUE;  // no locks on this file system, so none held by anyone
+    default: return FailWithErrno();
+    }
+}
+
+// What cannot be opened for the share check: a symbolic link (deleted itself, unless it is a
+// directory link), a socket, or a file that its mode keeps us from reading. None of those can be
+// held by a handle of the layer that we could ask about; the entry goes by the old checks.
+BOOL DeleteUnopenable(const std::string& linuxPath, int openErrno)
+{
+    if (openErrno != ELOOP && openErrno != ENXIO && openErrno != EACCES && openErrno != EPERM)
+        return FailWith(Win32PathErrorOf(openErrno, linuxPath));
+    struct stat status;
+    if (lstat(linuxPath.c_str(), &status) != 0) return FailWithPathErrno(linuxPath);
+    if (ResistsDeletion(status) || IsDirectoryLink(linuxPath, status))
+        return FailWith(ERROR_ACCESS_DENIED);
+    return unlink(linuxPath.c_str()) == 0 ? TRUE : FailWithPathErrno(linuxPath);
+}
+
 }  // namespace
 
 // A symbolic link is deleted itself, never what it points at; a directory, or a link to one, is
-// refused with 5.
+// refused with 5; a read-only file too, as on Windows.
 BOOL DeleteFileW(LPCWSTR path)
 {
     const std::string linuxPath = LinuxPathOf(path);
+    // The open's status stands in for an lstat, and its descriptor can ask for the share lock.
+    const Descriptor file(open(linuxPath.c_str(), kProbeFlags));
+    if (!file) return DeleteUnopenable(linuxPath, errno);
     struct stat status;
-    if (lstat(linuxPath.c_str(), &status) != 0) return FailWithPathErrno(linuxPath);
-    if (S_ISDIR(status.st_mode) || IsDirectoryLink(linuxPath, status))
-        return FailWith(ERROR_ACCESS_DENIED);
-    // A read-only file (no write bit for anyone) resists deletion, as it does on Windows.
-    if (S_ISREG(status.st_mode) && !(status.st_mode & kAnyoneMayWrite))
-        return FailWith(ERROR_ACCESS_DENIED);
+    if (fstat(file.get(), &status) != 0) return FailWithErrno();
+    if (ResistsDeletion(status)) return FailWith(ERROR_ACCESS_DENIED);
+    // Held until the entry is gone: an opener that comes between meets it, and one that opened
+    // the file just before finds it unlinked once it has its own lock (see Files.cpp).
+    if (!HoldAgainstOpeners(file)) return FALSE;
     return unlink(linuxPath.c_str()) == 0 ? TRUE : FailWithPathErrno(linuxPath);
 }
 

@@ -7,10 +7,13 @@
 //  - any share flag: a shared lock, which conflicts with an exclusive holder both ways and lets
 //    other sharing handles in whatever their flags (Windows' finer checks between two sharing
 //    handles are not modelled).
+// A deletion (FileEntries.cpp) asks for an exclusive lock of its own before it unlinks, so it is
+// refused with 32 while any handle is open, as Windows refuses it for handles that do not share
+// deletion.
 // fcntl's record locks would tie a write lock to write access and a read lock to read access:
 // a write-only sharing handle could then hold no lock and would truncate a file held
 // exclusively. flock has no such tie. The locks are advisory: they bind programs that open files
-// through these calls.
+// through these calls; any other program may still open, empty or delete the files.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -82,12 +85,33 @@ DWORD OpenErrorOf(int errnoValue, const std::string& path, DWORD disposition)
 }
 
 // Regular files and devices only: a directory, FIFO or socket is nothing Windows would open.
-BOOL MakeUsable(const Descriptor& fd)
+BOOL CheckKind(const struct stat& status)
+{
+    if (S_ISDIR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))
+        return FailWith(ERROR_ACCESS_DENIED);
+    return TRUE;
+}
+
+// A file deleted between our open and our lock is gone for everyone else: Windows refuses an
+// open of a file whose deletion is under way with 5.
+BOOL CheckStillLinked(const Descriptor& fd)
 {
     struct stat status;
     if (fstat(fd.get(), &status) != 0) return FailWithErrno();
-    if (S_ISDIR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))
-        return FailWith(ERROR_ACCESS_DENIED);
+    return status.st_nlink > 0 ? TRUE : FailWith(ERROR_ACCESS_DENIED);
+}
+
+// A file we created is its owner's to read, and to write unless it was made read-only, whatever
+// the umask took away: a log or lock file that its own creator cannot open again is of no use.
+BOOL KeepOwnersAccess(const Descriptor& fd, const struct stat& status, mode_t mode)
+{
+    const mode_t ownersAccess = mode & (S_IRUSR | S_IWUSR);
+    if ((status.st_mode & ownersAccess) == ownersAccess) return TRUE;
+    return fchmod(fd.get(), (status.st_mode & 07777) | ownersAccess) == 0 ? TRUE : FailWithErrno();
+}
+
+BOOL MakeBlocking(const Descriptor& fd)
+{
     const int flags = fcntl(fd.get(), F_GETFL);
     if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return FailWithErrno();
     return TRUE;
@@ -146,8 +170,15 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
         SetLastError(OpenErrorOf(errno, linuxPath, disposition));
         return INVALID_HANDLE_VALUE;
     }
-    if (!MakeUsable(opened.fd) || !LockForSharing(opened.fd, share))
+    struct stat status;
+    if (fstat(opened.fd.get(), &status) != 0) {
+        FailWithErrno();
         return INVALID_HANDLE_VALUE;
+    }
+    if (!CheckKind(status) || !LockForSharing(opened.fd, share) ||
+        !CheckStillLinked(opened.fd) || !MakeBlocking(opened.fd))
+        return INVALID_HANDLE_VALUE;
+    if (!opened.existed && !KeepOwnersAccess(opened.fd, status, mode)) return INVALID_HANDLE_VALUE;
 
     // Only now, with the lock held, may an existing file lose its contents.
     const bool truncates = opened.existed &&

@@ -387,9 +387,8 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name)
     const Descriptor directory = OpenRuntimeDirectory();
     if (!directory) return nullptr;
 
-    Descriptor lockFile(openat(directory.get(), fileName.c_str(),
-                               O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!lockFile) return FailedMutex();
+    Descriptor lockFile = OpenLockFile(directory, fileName);
+    if (!lockFile) return nullptr;
     if (!LockByteWaiting(lockFile.get(), F_WRLCK, kCreationGuard)) return FailedMutex();
     return OpenWithGuardHeld(std::move(lockFile), initialOwner);
 }

@@ -1,6 +1,7 @@
 // Starting programs, with Windows' rules: the image runs with the arguments that the Windows
-// rules give for the command line, inherits no descriptor beyond 0 to 2, and either starts or
-// fails with the code Windows would give, having started nothing.
+// rules give for the command line (argv[0] being the image's own Linux path), inherits no
+// descriptor beyond 0 to 2, and either starts or fails with the code Windows would give, having
+// started nothing.
 //
 // A started program is held by a pidfd, so its handles never mistake another process that got
 // its number for it. As on Windows, an ended program stays (unreaped: its number and exit code
@@ -248,12 +249,15 @@ public:
     SpawnPlan(const SpawnPlan&) = delete;
     SpawnPlan& operator=(const SpawnPlan&) = delete;
 
-    void SetArguments(const std::vector<std::u16string>& arguments)
+    // argv[0] is the image's Linux path, whatever the command line begins with: a Linux program
+    // finds its files from it, and a backslash path would lead it nowhere. The other arguments
+    // are the command line's.
+    void SetArguments(const std::string& image, const std::vector<std::u16string>& arguments)
     {
-        for (const std::u16string& argument : arguments)
+        m_arguments.push_back(image);
+        for (size_t i = 1; i < arguments.size(); ++i)
             m_arguments.push_back(
-                Utf8ArgumentOf(argument.c_str(), static_cast<int>(argument.size())));
-        if (m_arguments.empty()) m_arguments.emplace_back();
+                Utf8ArgumentOf(arguments[i].c_str(), static_cast<int>(arguments[i].size())));
     }
     void SetDirectory(const std::string& directory)
     {
@@ -302,12 +306,12 @@ BOOL CreateProcessW(LPCWSTR image, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
     std::string imagePath = LinuxPathOf(imageName.c_str(), static_cast<int>(imageName.size()));
 
     SpawnPlan plan;
-    plan.SetArguments(arguments);
     if (currentDirectory) {
         // Windows finds a relative image from the caller's directory, not the program's.
         if (imagePath[0] != '/') imagePath = CurrentDirectory() + imagePath;
         plan.SetDirectory(LinuxPathOf(currentDirectory));
     }
+    plan.SetArguments(imagePath, arguments);
     const pid_t pid = plan.Spawn(imagePath);
     if (pid == 0) return FailWith(StartErrorOf(errno, imagePath));
 

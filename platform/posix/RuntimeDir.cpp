@@ -15,6 +15,17 @@ namespace {
 
 constexpr char kLocalPrefix[] = "Local\\";
 constexpr char kFileSuffix[] = ".mutex";
+constexpr mode_t kLockFileMode = 0600;
+// For Windows, 5 from a creation means that the mutex exists and may not be opened, and the
+// hand-over reads it so. Here no such mutex can exist: what keeps us out is the place the
+// mutexes live in, so that is what is reported.
+constexpr DWORD kUnusableDirectory = 10;  // ERROR_BAD_ENVIRONMENT
+
+DWORD DirectoryErrorOf(int errnoValue)
+{
+    const DWORD error = Win32ErrorOf(errnoValue);
+    return error == ERROR_ACCESS_DENIED ? kUnusableDirectory : error;
+}
 
 std::string RuntimeDirectoryPath()
 {
@@ -72,7 +83,7 @@ Descriptor OpenRuntimeDirectory()
     const std::string path = RuntimeDirectoryPath();
     const bool made = mkdir(path.c_str(), 0700) == 0;
     if (!made && errno != EEXIST) {
-        FailWith(errno == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorOf(errno));
+        FailWith(errno == ENOENT ? ERROR_PATH_NOT_FOUND : DirectoryErrorOf(errno));
         return Descriptor();
     }
     Descriptor directory(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -80,17 +91,46 @@ Descriptor OpenRuntimeDirectory()
     if (!directory || fstat(directory.get(), &status) != 0) {
         // A symbolic link in its place (ELOOP) or a file (ENOTDIR) is as foreign as another
         // user's directory.
-        FailWith(errno == ELOOP || errno == ENOTDIR ? ERROR_ACCESS_DENIED : Win32ErrorOf(errno));
+        FailWith(errno == ELOOP || errno == ENOTDIR ? kUnusableDirectory : DirectoryErrorOf(errno));
         return Descriptor();
     }
     // A directory made just now may have lost permission bits to the umask.
     if (made && status.st_uid == geteuid() && fchmod(directory.get(), 0700) == 0)
         status.st_mode = (status.st_mode & ~07777) | 0700;
     if (!IsPrivateDirectory(status)) {
-        FailWith(ERROR_ACCESS_DENIED);
+        FailWith(kUnusableDirectory);
         return Descriptor();
     }
     return directory;
+}
+
+Descriptor OpenLockFile(const Descriptor& directory, const std::string& fileName)
+{
+    const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    Descriptor lockFile(openat(directory.get(), fileName.c_str(), flags, kLockFileMode));
+    // Left without its owner's access (by a umask, or by hand): given it back, once.
+    if (!lockFile && errno == EACCES &&
+        fchmodat(directory.get(), fileName.c_str(), kLockFileMode, AT_SYMLINK_NOFOLLOW) == 0)
+        lockFile.reset(openat(directory.get(), fileName.c_str(), flags, kLockFileMode));
+    if (!lockFile) {
+        FailWith(DirectoryErrorOf(errno));
+        return Descriptor();
+    }
+    // Made just now under a umask that took the owner's bits, or found so by an opener that is
+    // let in whatever the mode: mended, so that later openers are not shut out.
+    struct stat status;
+    if (fstat(lockFile.get(), &status) != 0) {
+        FailWithErrno();
+        return Descriptor();
+    }
+    // Only we could have made it in our directory; anything else was put there by force.
+    if (!S_ISREG(status.st_mode) || status.st_uid != geteuid()) {
+        FailWith(kUnusableDirectory);
+        return Descriptor();
+    }
+    if ((status.st_mode & kLockFileMode) != kLockFileMode)
+        fchmod(lockFile.get(), (status.st_mode & 07777) | kLockFileMode);
+    return lockFile;
 }
 
 std::string MutexFileNameOf(LPCWSTR name)

@@ -95,7 +95,8 @@ TEST(CommandLine, SplitGivesBackWhatJoinWasGiven)
     }
 }
 
-// A real process: its arguments as the kernel has them, any bytes included.
+// A real process: its arguments as the kernel has them, any bytes included; its own path, the
+// first, in the backslash view, as the logic sees every path.
 TEST(CommandLine, AProcessSeesItsArgumentsAsOneWindowsCommandLine)
 {
     const std::vector<std::string> argv = {ProbePath(), "command-line", "--Restart", "a b",
@@ -106,7 +107,8 @@ TEST(CommandLine, AProcessSeesItsArgumentsAsOneWindowsCommandLine)
     for (size_t i = 0; i + 4 < probe.out.size() + 1; i += 5)
         line += static_cast<char16_t>(std::stoul(probe.out.substr(i, 4), nullptr, 16));
     Arguments expected;
-    for (const std::string& a : argv) expected.push_back(Utf16ArgumentOf(a));
+    for (const std::string& a : argv)
+        expected.push_back(expected.empty() ? WindowsPathOf(a) : Utf16ArgumentOf(a));
     EXPECT_EQ(SplitCommandLine(line.c_str()), expected) << Utf8Of(line.c_str());
     EXPECT_NE(line.find(u" --Restart "), std::u16string::npos);
 }

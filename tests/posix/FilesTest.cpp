@@ -216,6 +216,72 @@ TEST_F(FilesTest, SharingReadersShareButKeepAnExclusiveWriterOut)
     CloseHandle(second);
 }
 
+// Whether the holder is this process or another, deletion waits for every handle to go.
+TEST_F(FilesTest, AFileHeldOpenResistsDeletionUntilItsLastHandleCloses)
+{
+    const struct {
+        const char* row;
+        DWORD access, share;
+    } holders[] = {
+        {"exclusive writer", GENERIC_WRITE, 0},
+        {"exclusive reader", GENERIC_READ, 0},
+        {"sharing reader", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE},
+        {"sharing writer", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE},
+    };
+    for (const auto& holder : holders) {
+        ASSERT_TRUE(WriteLinuxFile(dir / "held", "kept"));
+        HANDLE held = Open("held", holder.access, holder.share, OPEN_EXISTING);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE) << holder.row;
+        SetLastError(0);
+        EXPECT_FALSE(DeleteFileW(W("held").c_str())) << holder.row;
+        EXPECT_EQ(GetLastError(), DWORD{ERROR_SHARING_VIOLATION}) << holder.row;
+
+        const pid_t child = fork();
+        if (child == 0) {
+            const bool refused = !DeleteFileW(W("held").c_str());
+            _exit(refused && GetLastError() == ERROR_SHARING_VIOLATION ? 0 : 1);
+        }
+        int status = -1;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << holder.row << ", other process";
+        EXPECT_EQ(ReadLinuxFile(dir / "held"), "kept") << holder.row;
+
+        CloseHandle(held);
+        EXPECT_TRUE(DeleteFileW(W("held").c_str())) << holder.row << ", once closed";
+        EXPECT_FALSE(LinuxEntryExists(dir / "held")) << holder.row;
+    }
+}
+
+// A holder in another process: the lock is the file's, not this process's.
+TEST_F(FilesTest, AHandleOfAnotherProcessAlsoKeepsItsFile)
+{
+    ASSERT_TRUE(WriteLinuxFile(dir / "held", "kept"));
+    int ready[2];
+    int finish[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(finish), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(finish[1]);  // so that the parent's close is the end of the pipe
+        HANDLE held = Open("held", GENERIC_WRITE, 0, OPEN_EXISTING);
+        const char opened = held != INVALID_HANDLE_VALUE ? 1 : 0;
+        char done;
+        if (write(ready[1], &opened, 1) != 1 || read(finish[0], &done, 1) < 0) _exit(2);
+        _exit(0);
+    }
+    char opened = 0;
+    ASSERT_EQ(read(ready[0], &opened, 1), 1);
+    ASSERT_EQ(opened, 1);
+    SetLastError(0);
+    EXPECT_FALSE(DeleteFileW(W("held").c_str()));
+    EXPECT_EQ(GetLastError(), DWORD{ERROR_SHARING_VIOLATION});
+    close(finish[1]);  // the holder ends, and its handle with it
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(DeleteFileW(W("held").c_str()));
+    for (int fd : {ready[0], ready[1], finish[0]}) close(fd);
+}
+
 TEST_F(FilesTest, APlantedSymbolicLinkIsNeverFollowed)
 {
     ASSERT_TRUE(WriteLinuxFile(dir / "victim", "precious"));
@@ -264,6 +330,40 @@ TEST_F(FilesTest, NewFilesAreReadableByAllAndWritableByTheOwner)
     CloseHandle(file);
     EXPECT_EQ(LinuxModeOf(dir / "new") & 07777, 0644u);
     EXPECT_EQ(LinuxModeOf(dir / "newdir") & 07777, 0755u);
+}
+
+// A umask that takes the owner's own bits must not leave a file that its creator cannot open
+// again: the log is reopened for appending, and that open must not fail.
+TEST_F(FilesTest, NewFilesKeepTheirOwnersReadAndWriteUnderAnyUmask)
+{
+    const struct {
+        const char* row;
+        DWORD disposition;
+        DWORD attributes;
+        mode_t expected;
+    } cases[] = {
+        {"create always", CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0600},
+        {"create new", CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0600},
+        {"open always", OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, 0600},
+        {"read-only", CREATE_NEW, FILE_ATTRIBUTE_READONLY, 0400},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string("u") + std::to_string(&c - cases);
+        const mode_t previous = umask(0777);
+        HANDLE file = CreateFileW(W(name).c_str(), GENERIC_WRITE, 0, nullptr, c.disposition,
+                                  c.attributes, nullptr);
+        umask(previous);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << c.row;
+        CloseHandle(file);
+        EXPECT_EQ(LinuxModeOf(dir / name) & 07777, c.expected) << c.row;
+    }
+    // An existing file's mode is its owner's business, not ours.
+    ASSERT_TRUE(WriteLinuxFile(dir / "kept", "k", 0640));
+    ASSERT_EQ(chmod((dir / "kept").c_str(), 0200), 0);
+    HANDLE file = Open("kept", GENERIC_WRITE, 0, OPEN_ALWAYS);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    EXPECT_EQ(LinuxModeOf(dir / "kept") & 07777, 0200u);
 }
 
 TEST_F(FilesTest, ReadWriteAndPositionWorkAsOnWindows)

@@ -56,15 +56,21 @@ struct ProbeAnswer {
     std::u16string text;
 };
 
-ProbeAnswer AskProbeAt(const std::string& copy, const char* question = "module-path")
+// The probe's answer, started by the command argv.
+ProbeAnswer AskProbe(const std::vector<std::string>& argv)
 {
     ProbeAnswer answer;
-    const ProcessOutput probe = RunAndCapture({copy, question});
+    const ProcessOutput probe = RunAndCapture(argv);
     std::istringstream lines(probe.out);
     lines >> answer.result >> answer.error;
     std::string unit;
     while (lines >> unit) answer.text += static_cast<char16_t>(std::stoul(unit, nullptr, 16));
     return answer;
+}
+
+ProbeAnswer AskProbeAt(const std::string& copy, const char* question = "module-path")
+{
+    return AskProbe({copy, question});
 }
 
 // A copy of the probe placed so that its whole path is exactly length characters long.
@@ -120,6 +126,35 @@ TEST(ModulePath, AProgramWhoseFileWasRemovedStillGetsThePathItRanFrom)
     EXPECT_FALSE(LinuxEntryExists(copy));
     EXPECT_EQ(answer.text, WindowsPathOf(copy));
     EXPECT_EQ(answer.result, copy.size());
+}
+
+// As on Windows, the path is the one the program was started by: a symbolic link on the way is
+// not followed to where it leads (an updater linked into an install must work on that install),
+// and a relative start is made absolute against the starting directory.
+TEST(ModulePath, TheProgramGetsThePathItWasStartedByNotALinksTarget)
+{
+    ScratchDir dir(DiskRoot());
+    ASSERT_FALSE(dir.Path().empty());
+    ASSERT_EQ(mkdir((dir / "bin").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir / "app").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir / "app/update").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteLinuxFile(dir / "bin/probe", ReadLinuxFile(ProbePath()), 0755));
+    ASSERT_EQ(symlink((dir / "bin/probe").c_str(), (dir / "app/update/norbe").c_str()), 0);
+    const std::string started = dir / "app/update/norbe";
+    const struct {
+        const char* row;
+        std::vector<std::string> argv;
+    } cases[] = {
+        {"by its full path", {started, "module-path"}},
+        {"relative, with . and ..",
+         {"/bin/sh", "-c",
+          "cd '" + dir / "app" + "' && exec ./update/../update/./norbe module-path"}},
+    };
+    for (const auto& c : cases) {
+        const ProbeAnswer answer = AskProbe(c.argv);
+        EXPECT_EQ(answer.text, WindowsPathOf(started)) << c.row;
+        EXPECT_EQ(answer.result, started.size()) << c.row;
+    }
 }
 
 }  // namespace

@@ -12,15 +12,6 @@ HANDLE HoldExclusively(const CString& path)
     return CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Whether a file held open without sharing resists deletion here (Windows: yes; Linux: no).
-bool HeldFilesResistDeletion()
-{
-    TempDir dir;
-    const CString path = dir / TEXT("probe");
-    CFileHandle held(HoldExclusively(path));
-    return !DeleteFileW(path);
-}
-
 class FileWork : public ::testing::Test {
 protected:
     ProgramResult RunUpdate()
@@ -65,7 +56,6 @@ TEST_F(FileWork, AReadOnlyMainProgramStaysAndBlocksItsReplacement)
 
 TEST_F(FileWork, AMainProgramInUseStaysAndBlocksItsReplacement)
 {
-    if (!HeldFilesResistDeletion()) GTEST_SKIP() << "open files can be deleted here";
     WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
     WriteBytes(sample.Staged(TEXT("Telmaro.exe")), "new");
     {
@@ -99,7 +89,6 @@ TEST_F(FileWork, ADestinationInTheWayFailsOnlyItsOwnMove)
 
 TEST_F(FileWork, ADestinationInUseFailsItsMove)
 {
-    if (!HeldFilesResistDeletion()) GTEST_SKIP() << "open files can be deleted here";
     WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
     WriteBytes(sample.Installed(TEXT("busy.dll")), "old busy");
     WriteBytes(sample.Staged(TEXT("busy.dll")), "new busy");
@@ -111,6 +100,18 @@ TEST_F(FileWork, ADestinationInUseFailsItsMove)
                               MoveErrorMessage(183)}));
     EXPECT_EQ(ReadBytes(sample.Installed(TEXT("busy.dll"))), "old busy");
     EXPECT_EQ(ReadBytes(sample.Staged(TEXT("busy.dll"))), "new busy");
+}
+
+// The promotion holds the log open while it works, so a new file of the log's name can neither
+// delete it nor take its place: the run's record stays whole.
+TEST_F(FileWork, AStagedFileNamedAsTheLogLeavesTheRunsLogWhole)
+{
+    WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
+    WriteBytes(sample.Staged(TEXT("update_telmaro.log")), "staged log");
+    RunUpdate();
+    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")),
+                              MoveMessage(TEXT("update_telmaro.log")), MoveErrorMessage(183)}));
+    EXPECT_EQ(ReadBytes(sample.Staged(TEXT("update_telmaro.log"))), "staged log");
 }
 
 TEST_F(FileWork, ALockedLogIsLeftAsItWasWhileTheFilesStillMove)

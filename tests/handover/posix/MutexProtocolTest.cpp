@@ -156,6 +156,10 @@ protected:
     std::string m_saved;
 };
 
+constexpr DWORD kBadEnvironment = 10;  // ERROR_BAD_ENVIRONMENT
+
+// A directory that is not the user's private one is refused, with a code that says so: never 5
+// or 183, which the hand-over would take for a mutex that some process holds.
 TEST_F(RuntimeDirTest, OnlyAPrivateDirectoryOfTheUserIsUsed)
 {
     const std::string open = MakeDirectoryWithMode("open", 0755);
@@ -164,6 +168,8 @@ TEST_F(RuntimeDirTest, OnlyAPrivateDirectoryOfTheUserIsUsed)
     ASSERT_EQ(chown(foreign.c_str(), 12345, 12345), 0);
     const std::string link = m_saved + "/link";
     ASSERT_EQ(symlink(MakeDirectoryWithMode("target", 0700).c_str(), link.c_str()), 0);
+    const std::string file = m_saved + "/file";
+    ASSERT_TRUE(WriteBytes(CString(WindowsPathOf(file).c_str()), "not a directory"));
     const struct {
         const char* label;
         std::string directory;
@@ -172,10 +178,13 @@ TEST_F(RuntimeDirTest, OnlyAPrivateDirectoryOfTheUserIsUsed)
     } cases[] = {
         {"private", MakeDirectoryWithMode("private", 0700), true, 0},
         {"missing, made", m_saved + "/made", true, 0},
-        {"open to others", open, false, ERROR_ACCESS_DENIED},
-        {"open to the group", group, false, ERROR_ACCESS_DENIED},
-        {"another user's", foreign, false, ERROR_ACCESS_DENIED},
-        {"a symbolic link", link, false, ERROR_ACCESS_DENIED},
+        {"open to others", open, false, kBadEnvironment},
+        {"open to the group", group, false, kBadEnvironment},
+        {"another user's", foreign, false, kBadEnvironment},
+        {"a symbolic link", link, false, kBadEnvironment},
+        {"the root directory", "/", false, kBadEnvironment},
+        {"a file", file, false, kBadEnvironment},
+        {"under a file", file + "/deeper", false, ERROR_PATH_NOT_FOUND},
         {"missing parent", m_saved + "/none/deeper", false, ERROR_PATH_NOT_FOUND},
     };
     for (const auto& c : cases) {

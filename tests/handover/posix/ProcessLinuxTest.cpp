@@ -46,6 +46,21 @@ TEST(ProcessArguments, TheImageGetsTheArgumentsTheWindowsRulesGive)
         EXPECT_EQ(ArgumentsGiven(c.arguments), c.given) << Utf8Of(c.arguments.c_str());
 }
 
+// A Linux program finds its files from argv[0]: that is the image's Linux path, whatever word
+// the command line begins with; only the other arguments come from the command line.
+TEST(ProcessArguments, TheFirstArgumentIsTheImagesLinuxPath)
+{
+    for (const std::u16string first : {u"\\bin\\sh", u"sh", u"\"\\bin\\sh\""}) {
+        TempDir dir;
+        const std::u16string out = Utf16Of(LinuxPathOf(dir / TEXT("argv0")));
+        const std::u16string commandLine =
+            first + uR"( -c "tr '\0' '\n' < /proc/$$/cmdline | head -n 1 > )" + out + u"\"";
+        const ProgramResult run = RunProgram(TEXT("\\bin\\sh"), commandLine.c_str());
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(ReadBytes(dir / TEXT("argv0")), "/bin/sh\n") << Utf8Of(first.c_str());
+    }
+}
+
 TEST(ProcessStart, ADirectoryIsNoProgram)
 {
     TempDir dir;
