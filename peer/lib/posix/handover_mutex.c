@@ -77,14 +77,23 @@ int norbe_internal_open_handover_mutex(bool *existed)
 {
     const int directory = open_runtime_directory();
     if (directory < 0) return -1;
-    const int fd =
-        openat(directory, MUTEX_FILE_NAME, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    int fd = openat(directory, MUTEX_FILE_NAME, flags, 0600);
+    /* A file left without its owner's access (by a umask, or by hand) is given it back, once:
+     * otherwise no later hand-over of this user's could open it. */
+    if (fd < 0 && errno == EACCES &&
+        fchmodat(directory, MUTEX_FILE_NAME, 0600, AT_SYMLINK_NOFOLLOW) == 0)
+        fd = openat(directory, MUTEX_FILE_NAME, flags, 0600);
     const int open_error = errno;
     close(directory);
     if (fd < 0) {
         errno = open_error;
         return -1;
     }
+    /* Made just now under a umask that took the owner's bits away: mended the same way. */
+    struct stat status;
+    if (fstat(fd, &status) == 0 && (status.st_mode & 0600) != 0600)
+        fchmod(fd, (status.st_mode & 07777) | 0600);
     /* The guard makes "is it open already?" and "now it is open" one step for all creators. */
     if (lock_byte(fd, F_OFD_SETLKW, F_WRLCK, GUARD_BYTE) != 0 || probe_open_byte(fd, existed) != 0 ||
         lock_byte(fd, F_OFD_SETLK, F_RDLCK, OPEN_BYTE) != 0) {

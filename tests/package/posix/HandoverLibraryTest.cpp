@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -80,6 +82,26 @@ TEST_F(HandoverLibraryTest, AFailedHandOverGivesTheSystemsCodeAndTheMutexBack)
         ASSERT_TRUE(run.finished) << "the mutex stayed held after the failure";
         EXPECT_EQ(run.exitCode, static_cast<DWORD>(10 + c.error));
     }
+}
+
+// The mutex file must stay open to its owner whatever the umask of the first program that made
+// it, or every later hand-over of this user's would be refused.
+TEST_F(HandoverLibraryTest, TheMutexFileKeepsItsOwnersReadAndWriteUnderAnyUmask)
+{
+    const char* directory = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(directory, nullptr);
+    const std::string mutexFile =
+        std::string(directory) + "/4C736DFA-312B-4944-A020-09F04C4EF343.mutex";
+    unlink(mutexFile.c_str());
+
+    const mode_t previous = umask(0277);
+    const ProgramResult run = HandOver(LinuxPath(TEXT("missing")));
+    umask(previous);
+    ASSERT_TRUE(run.finished);
+
+    struct stat status;
+    ASSERT_EQ(stat(mutexFile.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0600, 0600u);
 }
 
 }  // namespace
