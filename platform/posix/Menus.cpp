@@ -69,9 +69,9 @@ struct MenuRegistry {
             if (Contains(doomed, menus[i].get())) menus.erase(i);
     }
 
-    static bool Contains(const Array<Menu*>& menus, const Menu* menu)
+    static bool Contains(const Array<Menu*>& among, const Menu* menu)
     {
-        for (const Menu* each : menus)
+        for (const Menu* each : among)
             if (each == menu) return true;
         return false;
     }

@@ -8,6 +8,7 @@
 // ASCII, Latin-1 and the basic Cyrillic range match in either case; other characters exactly.
 bool MatchesWildcards(const char16_t* mask, size_t maskLength, const char16_t* name,
                       size_t nameLength);
+// The same on terminated texts.
 inline bool MatchesWildcards(const char16_t* mask, const char16_t* name)
 {
     size_t maskLength = 0, nameLength = 0;
@@ -15,7 +16,7 @@ inline bool MatchesWildcards(const char16_t* mask, const char16_t* name)
     while (name[nameLength]) ++nameLength;
     return MatchesWildcards(mask, maskLength, name, nameLength);
 }
-// For callers that hold both texts in a string type of theirs.
+// The same on texts of a string type with data() and size(), ours or the standard one.
 template <class Text>
 bool MatchesWildcards(const Text& mask, const Text& name)
 {
