@@ -96,7 +96,7 @@ inline void PutEntry(std::string& out, const ResourceEntry& entry)
 }
 
 // The .res file holding the entries in order, after the empty entry that marks the format.
-inline std::string ResFileOf(const std::vector<ResourceEntry>& entries)
+inline std::string ResFileOf(const Array<ResourceEntry>& entries)
 {
     std::string out;
     ResourceEntry marker;

@@ -44,11 +44,11 @@ void CheckRawParsers(const BYTE* data, size_t size)
     std::vector<BYTE> copy = ExactCopy(data, size);
     IconImage image;
     if (DecodeIconBitmap(copy.data(), copy.size(), image)) CheckImage(image);
-    std::vector<MenuTemplateItem> items;
+    Array<MenuTemplateItem> items;
     ReadMenuTemplate(copy.data(), copy.size(), items);
 }
 
-void CheckIndex(const BYTE* data, size_t size, const std::vector<ResourceEntry>& entries)
+void CheckIndex(const BYTE* data, size_t size, const Array<ResourceEntry>& entries)
 {
     const BYTE* previousEnd = data;
     for (const ResourceEntry& entry : entries) {
@@ -56,12 +56,12 @@ void CheckIndex(const BYTE* data, size_t size, const std::vector<ResourceEntry>&
                    "each entry's data lies within the bytes, after the one before");
         FUZZ_CHECK((entry.data - data) % 4 == 0, "each entry's data starts on a DWORD");
         for (const ResourceKey* key : {&entry.type, &entry.name})
-            FUZZ_CHECK(key->isNumber || key->text.find(u'\0') == std::u16string::npos,
+            FUZZ_CHECK(key->isNumber || key->text.find(u'\0') == Text16::npos,
                        "a text key ends at its NUL");
         previousEnd = entry.data + entry.size;
     }
     const std::string rewritten = model::ResFileOf(entries);
-    std::vector<ResourceEntry> reread;
+    Array<ResourceEntry> reread;
     FUZZ_CHECK(ReadResourceEntries(reinterpret_cast<const BYTE*>(rewritten.data()),
                                    rewritten.size(), reread),
                "the entries written anew read back");
@@ -71,7 +71,7 @@ void CheckIndex(const BYTE* data, size_t size, const std::vector<ResourceEntry>&
 }
 
 // The entry a lookup by these keys and this exact language takes: the first in file order.
-const ResourceEntry* FirstMatch(const std::vector<ResourceEntry>& entries,
+const ResourceEntry* FirstMatch(const Array<ResourceEntry>& entries,
                                 const ResourceEntry& wanted)
 {
     for (const ResourceEntry& entry : entries)
@@ -88,7 +88,7 @@ bool HoldsData(HMODULE module, HRSRC resource, const ResourceEntry& entry)
     return entry.size == 0 || (bytes && std::memcmp(bytes, entry.data, entry.size) == 0);
 }
 
-void CheckLookups(HMODULE module, const std::vector<ResourceEntry>& entries)
+void CheckLookups(HMODULE module, const Array<ResourceEntry>& entries)
 {
     for (const ResourceEntry& entry : entries) {
         if (!model::CanBeNamed(entry.type) || !model::CanBeNamed(entry.name)) continue;
@@ -160,7 +160,7 @@ void CheckString(HMODULE module, UINT id, const WCHAR* block, const model::Strin
     }
 }
 
-void CheckStrings(HMODULE module, const std::vector<ResourceEntry>& entries)
+void CheckStrings(HMODULE module, const Array<ResourceEntry>& entries)
 {
     for (const ResourceEntry& entry : entries) {
         if (!IsNumber(entry.type, kString) || !entry.name.isNumber) continue;
@@ -179,7 +179,7 @@ void CheckStrings(HMODULE module, const std::vector<ResourceEntry>& entries)
     }
 }
 
-void CheckIcons(HMODULE module, const std::vector<ResourceEntry>& entries)
+void CheckIcons(HMODULE module, const Array<ResourceEntry>& entries)
 {
     for (const ResourceEntry& entry : entries) {
         if (IsNumber(entry.type, kIcon)) {
@@ -199,7 +199,7 @@ void CheckIcons(HMODULE module, const std::vector<ResourceEntry>& entries)
     }
 }
 
-void CheckMenuWalk(HMENU menu, const std::vector<MenuTemplateItem>& items)
+void CheckMenuWalk(HMENU menu, const Array<MenuTemplateItem>& items)
 {
     const int count = GetMenuItemCount(menu);
     FUZZ_CHECK(count == static_cast<int>(items.size()), "a menu has its template's items");
@@ -216,12 +216,12 @@ void CheckMenuWalk(HMENU menu, const std::vector<MenuTemplateItem>& items)
     FUZZ_CHECK(GetMenuItemID(menu, count) == kNoCommand, "no command outside the menu");
 }
 
-void CheckMenus(HMODULE module, const std::vector<ResourceEntry>& entries)
+void CheckMenus(HMODULE module, const Array<ResourceEntry>& entries)
 {
     for (const ResourceEntry& entry : entries) {
         if (!IsNumber(entry.type, kMenu)) continue;
         std::vector<BYTE> copy = ExactCopy(entry.data, entry.size);
-        std::vector<MenuTemplateItem> items;
+        Array<MenuTemplateItem> items;
         ReadMenuTemplate(copy.data(), copy.size(), items);
         if (!model::CanBeNamed(entry.name)) continue;
 
@@ -278,7 +278,7 @@ void CheckDistinctAndOrdered(const std::vector<ResourceKey>& seen,
                    "every key comes");
 }
 
-void CheckEnumerations(HMODULE module, const std::vector<ResourceEntry>& entries)
+void CheckEnumerations(HMODULE module, const Array<ResourceEntry>& entries)
 {
     Walk types;
     const BOOL walked = EnumResourceTypesW(
@@ -338,7 +338,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CheckRawParsers(data, size);
 
-    std::vector<ResourceEntry> entries;
+    Array<ResourceEntry> entries;
     const bool wellFormed = ReadResourceEntries(data, size, entries);
     SetLastError(0);
     HICON anIcon = nullptr;
@@ -352,7 +352,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         CheckIndex(data, size, entries);
 
-        std::vector<ResourceEntry> copied;
+        Array<ResourceEntry> copied;
         FUZZ_CHECK(CopyResourceEntries(module, copied) == !entries.empty(),
                    "a module's index can be copied when it has entries");
         FUZZ_CHECK(std::equal(copied.begin(), copied.end(), entries.begin(), entries.end(),

@@ -4,16 +4,12 @@
 
 namespace {
 
-// Temporary menu objects, one per handle seen, kept for the process's life.
+// Temporary menu objects, one per handle seen, kept for the process's life: the process's end
+// frees them. The table has no destructor and starts as constants, so it needs neither a guard
+// nor an exit-time destructor from the C++ run time.
 struct TemporaryMenus {
     CMenu** items = nullptr;
     int count = 0;
-
-    ~TemporaryMenus()
-    {
-        for (int i = 0; i < count; ++i) delete items[i];
-        std::free(items);
-    }
 
     CMenu* For(HMENU handle)
     {
@@ -26,11 +22,7 @@ struct TemporaryMenus {
     }
 };
 
-TemporaryMenus& Temporaries()
-{
-    static TemporaryMenus temporaries;
-    return temporaries;
-}
+TemporaryMenus temporaries;
 
 }  // namespace
 
@@ -65,7 +57,7 @@ BOOL CMenu::DestroyMenu()
 CMenu* CMenu::FromHandle(HMENU menu)
 {
     if (!menu) return nullptr;
-    CMenu* temporary = Temporaries().For(menu);
+    CMenu* temporary = temporaries.For(menu);
     if (temporary) {
         temporary->m_hMenu = menu;
         temporary->m_temporary = true;

@@ -1,8 +1,8 @@
 #include "AfxString.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 
 #include "AfxResource.h"
 
@@ -16,8 +16,10 @@ const int kMaxLength = 0x3FFFFFFF;
 // changes, so it has to be copied first.
 bool PointsInto(LPCWSTR text, const WCHAR* data, int capacity)
 {
-    const std::less<const WCHAR*> before;
-    return data && text && !before(text, data) && before(text, data + capacity);
+    // Compared as addresses: the text may lie in another block, which < on pointers leaves open.
+    const auto at = reinterpret_cast<uintptr_t>(text);
+    const auto first = reinterpret_cast<uintptr_t>(data);
+    return data && text && at >= first && at < reinterpret_cast<uintptr_t>(data + capacity);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -12,6 +13,11 @@ template <class T>
 class Array {
 public:
     Array() = default;
+    Array(std::initializer_list<T> items)
+    {
+        reserve(items.size());
+        for (const T& item : items) push_back(item);
+    }
     ~Array() { Free(); }
     Array(Array&& other) noexcept : m_items(other.m_items), m_size(other.m_size), m_room(other.m_room)
     {

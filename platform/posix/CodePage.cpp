@@ -7,9 +7,8 @@
 // text still comes out complete, as UTF-8, rather than as question marks.
 #include <langinfo.h>
 #include <locale.h>
+#include <pthread.h>
 #include <strings.h>
-
-#include <string>
 
 #include "Errors.h"
 #include "Utf8.h"
@@ -92,12 +91,16 @@ private:
     int m_count = 0;
 };
 
+// Read once, by whichever thread asks first (a guarded static would need the C++ run time).
+pthread_once_t codePageRead = PTHREAD_ONCE_INIT;
+UINT codePageOfProcess = CP_UTF8;
+
 }  // namespace
 
 UINT GetACP()
 {
-    static const UINT codePage = CodePageOfLocale();
-    return codePage;
+    pthread_once(&codePageRead, [] { codePageOfProcess = CodePageOfLocale(); });
+    return codePageOfProcess;
 }
 
 // Lone surrogates become U+FFFD in UTF-8. Windows-1251 is converted unit by unit, as Windows

@@ -2,15 +2,15 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "Array.h"
 #include "SystemApi.h"
 
 struct IconImage {
     int width = 0;
     int height = 0;
     // Row-major from the top-left pixel, 0xAARRGGBB; alpha 0 where the mask is set.
-    std::vector<uint32_t> pixels;
+    Array<uint32_t> pixels;
 };
 
 // The image behind an icon handle from LoadIconW; null for a null or foreign handle.

@@ -22,7 +22,7 @@ IconImage FittedIcon(const IconImage& picture, int width, int height)
 
     fitted.width = width;
     fitted.height = height;
-    fitted.pixels.assign(static_cast<size_t>(width) * height, 0);
+    fitted.pixels.resize(static_cast<size_t>(width) * height);  // transparent
     for (int y = 0; y < boxHeight; ++y) {
         const long long sourceY = (2LL * y + 1) * sourceHeight / (2LL * boxHeight);
         const uint32_t* sourceRow = &picture.pixels[static_cast<size_t>(sourceY) * sourceWidth];

@@ -3,13 +3,14 @@
 // decoded image, shared per module and group as Windows shares LoadIcon's icons.
 #include <cstdlib>
 #include <memory>
-#include <mutex>
-#include <vector>
 
+#include "Array.h"
 #include "Errors.h"
 #include "IconBitmap.h"
 #include "IconImage.h"
+#include "ProcessWide.h"
 #include "SharedIcons.h"
+#include "Threads.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ struct SharedIcon {
 };
 
 struct IconRegistry {
-    std::mutex lock;
-    std::vector<std::unique_ptr<SharedIcon>> icons;
+    Lock lock;
+    Array<std::unique_ptr<SharedIcon>> icons;
 
     SharedIcon* Find(HICON handle)
     {
@@ -37,11 +38,7 @@ struct IconRegistry {
     }
 };
 
-IconRegistry& Registry()
-{
-    static IconRegistry registry;
-    return registry;
-}
+IconRegistry& Registry() { return ProcessWide<IconRegistry>(); }
 
 HICON HandleOf(SharedIcon& icon) { return reinterpret_cast<HICON>(&icon.image); }
 
@@ -53,7 +50,7 @@ struct DirectoryEntry {
 };
 
 // The images a group icon lists; false for a directory that does not fit its bytes.
-bool ReadDirectory(const BYTE* bytes, DWORD size, std::vector<DirectoryEntry>& entries)
+bool ReadDirectory(const BYTE* bytes, DWORD size, Array<DirectoryEntry>& entries)
 {
     if (!bytes || size < kDirectoryHeaderLength) return false;
     const auto word = [bytes](size_t at) {
@@ -79,9 +76,9 @@ bool ReadDirectory(const BYTE* bytes, DWORD size, std::vector<DirectoryEntry>& e
 
 // As Windows picks: the image nearest the wanted size, then the one whose depth is nearest the
 // display's; the first of equals.
-const DirectoryEntry& BestImage(const std::vector<DirectoryEntry>& entries)
+const DirectoryEntry& BestImage(const Array<DirectoryEntry>& entries)
 {
-    const DirectoryEntry* best = &entries.front();
+    const DirectoryEntry* best = &entries[0];
     const auto sizeDistance = [](const DirectoryEntry& e) {
         return std::abs(e.width - kSystemIconSize) + std::abs(e.height - kSystemIconSize);
     };
@@ -107,7 +104,7 @@ bool LoadGroupImage(HMODULE module, HRSRC group, IconImage& image)
 {
     DWORD size = 0;
     const BYTE* directoryBytes = ResourceBytes(module, group, size);
-    std::vector<DirectoryEntry> entries;
+    Array<DirectoryEntry> entries;
     if (!ReadDirectory(directoryBytes, size, entries)) return FailWith(ERROR_INVALID_DATA);
 
     HRSRC icon = FindResourceW(module, MAKEINTRESOURCEW(BestImage(entries).iconId), RT_ICON);
@@ -130,7 +127,7 @@ HICON LoadIconW(HINSTANCE module, LPCWSTR name)
     if (!group) return nullptr;
 
     IconRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    Locked guard(registry.lock);
     for (auto& icon : registry.icons)
         if (icon->module == module && icon->group == group) return HandleOf(*icon);
 
@@ -146,14 +143,14 @@ BOOL DestroyIcon(HICON handle)
 {
     // A shared icon stays until its module goes: destroying it succeeds and changes nothing.
     IconRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    Locked guard(registry.lock);
     return registry.Find(handle) ? TRUE : FailWith(ERROR_INVALID_CURSOR_HANDLE);
 }
 
 const IconImage* IconImageOf(HICON handle)
 {
     IconRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    Locked guard(registry.lock);
     SharedIcon* icon = registry.Find(handle);
     return icon ? &icon->image : nullptr;
 }
@@ -161,8 +158,8 @@ const IconImage* IconImageOf(HICON handle)
 void ReleaseSharedIcons(HMODULE module)
 {
     IconRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    Locked guard(registry.lock);
     auto& icons = registry.icons;
     for (size_t i = icons.size(); i-- > 0;)
-        if (icons[i]->module == module) icons.erase(icons.begin() + static_cast<std::ptrdiff_t>(i));
+        if (icons[i]->module == module) icons.erase(i);
 }

@@ -30,7 +30,7 @@ public:
         return true;
     }
 
-    bool Text(std::u16string& text)
+    bool Text(Text16& text)
     {
         text.clear();
         for (WORD unit; Word(unit);) {
@@ -46,7 +46,7 @@ private:
     size_t m_offset = 0;
 };
 
-bool ReadItems(WordReader& reader, int depth, std::vector<MenuTemplateItem>& items)
+bool ReadItems(WordReader& reader, int depth, Array<MenuTemplateItem>& items)
 {
     if (depth > kDeepestNesting) return false;
     for (;;) {
@@ -68,7 +68,7 @@ bool ReadItems(WordReader& reader, int depth, std::vector<MenuTemplateItem>& ite
 
 }  // namespace
 
-bool ReadMenuTemplate(const BYTE* bytes, size_t size, std::vector<MenuTemplateItem>& items)
+bool ReadMenuTemplate(const BYTE* bytes, size_t size, Array<MenuTemplateItem>& items)
 {
     items.clear();
     if (!bytes) return false;

@@ -5,18 +5,18 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <vector>
 
+#include "Array.h"
 #include "SystemApi.h"
+#include "Text.h"
 
 struct MenuTemplateItem {
     UINT flags = 0;  // as stored, without MF_END
     UINT id = 0;     // 0 for a pop-up
-    std::u16string text;
-    std::vector<MenuTemplateItem> subItems;  // a pop-up's
+    Text16 text;
+    Array<MenuTemplateItem> subItems;  // a pop-up's
 };
 
 // The items of a template; false for another version or anything that does not fit the bytes
 // (pop-ups nest at most 32 levels deep).
-bool ReadMenuTemplate(const BYTE* bytes, size_t size, std::vector<MenuTemplateItem>& items);
+bool ReadMenuTemplate(const BYTE* bytes, size_t size, Array<MenuTemplateItem>& items);

@@ -2,15 +2,15 @@
 // own handle, as Windows does; DestroyMenu takes a menu's sub-menus with it. Every call checks
 // that a handle names a live menu, so a stale one fails (last error 1401) instead of reading
 // freed memory.
-#include <algorithm>
 #include <memory>
-#include <mutex>
-#include <string>
 #include <utility>
-#include <vector>
 
+#include "Array.h"
 #include "Errors.h"
 #include "MenuTemplate.h"
+#include "ProcessWide.h"
+#include "Text.h"
+#include "Threads.h"
 
 namespace {
 
@@ -22,17 +22,17 @@ struct Menu;
 struct MenuItem {
     UINT flags = 0;
     UINT id = 0;
-    std::u16string text;
+    Text16 text;
     Menu* subMenu = nullptr;  // a pop-up's, while it lives
 };
 
 struct Menu {
-    std::vector<MenuItem> items;
+    Array<MenuItem> items;
 };
 
 struct MenuRegistry {
-    std::mutex lock;
-    std::vector<std::unique_ptr<Menu>> menus;
+    Lock lock;
+    Array<std::unique_ptr<Menu>> menus;
 
     Menu* Find(HMENU handle)
     {
@@ -41,10 +41,9 @@ struct MenuRegistry {
         return nullptr;
     }
 
-    Menu* Build(std::vector<MenuTemplateItem>& source)
+    Menu* Build(Array<MenuTemplateItem>& source)
     {
-        menus.push_back(std::make_unique<Menu>());
-        Menu* menu = menus.back().get();
+        Menu* menu = menus.emplace_back(std::make_unique<Menu>()).get();
         for (MenuTemplateItem& sourceItem : source) {
             MenuItem item;
             item.flags = sourceItem.flags;
@@ -58,29 +57,27 @@ struct MenuRegistry {
 
     void Destroy(Menu* menu)
     {
-        std::vector<Menu*> doomed{menu};
+        Array<Menu*> doomed{menu};
         for (size_t i = 0; i < doomed.size(); ++i)
             for (const MenuItem& item : doomed[i]->items)
                 if (item.subMenu) doomed.push_back(item.subMenu);
         // A pop-up that was destroyed on its own leaves no dangling link in its parent.
         for (auto& live : menus)
             for (MenuItem& item : live->items)
-                if (std::find(doomed.begin(), doomed.end(), item.subMenu) != doomed.end())
-                    item.subMenu = nullptr;
-        menus.erase(std::remove_if(menus.begin(), menus.end(),
-                                   [&doomed](const std::unique_ptr<Menu>& live) {
-                                       return std::find(doomed.begin(), doomed.end(), live.get()) !=
-                                              doomed.end();
-                                   }),
-                    menus.end());
+                if (Contains(doomed, item.subMenu)) item.subMenu = nullptr;
+        for (size_t i = menus.size(); i-- > 0;)
+            if (Contains(doomed, menus[i].get())) menus.erase(i);
+    }
+
+    static bool Contains(const Array<Menu*>& among, const Menu* menu)
+    {
+        for (const Menu* each : among)
+            if (each == menu) return true;
+        return false;
     }
 };
 
-MenuRegistry& Registry()
-{
-    static MenuRegistry registry;
-    return registry;
-}
+MenuRegistry& Registry() { return ProcessWide<MenuRegistry>(); }
 
 // The item at a position of a live menu, or null (last error set for a handle that is none).
 const MenuItem* ItemAt(MenuRegistry& registry, HMENU handle, int position)
@@ -101,20 +98,20 @@ HMENU LoadMenuW(HINSTANCE module, LPCWSTR name)
     HRSRC resource = FindResourceW(module, name, RT_MENU);
     if (!resource) return nullptr;
     const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, resource)));
-    std::vector<MenuTemplateItem> items;
+    Array<MenuTemplateItem> items;
     if (!ReadMenuTemplate(bytes, SizeofResource(module, resource), items)) {
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
     }
     MenuRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    Locked guard(registry.lock);
     return reinterpret_cast<HMENU>(registry.Build(items));
 }
 
 HMENU GetSubMenu(HMENU menu, int position)
 {
     MenuRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    Locked guard(registry.lock);
     const MenuItem* item = ItemAt(registry, menu, position);
     return item ? reinterpret_cast<HMENU>(item->subMenu) : nullptr;
 }
@@ -122,7 +119,7 @@ HMENU GetSubMenu(HMENU menu, int position)
 UINT GetMenuItemID(HMENU menu, int position)
 {
     MenuRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    Locked guard(registry.lock);
     const MenuItem* item = ItemAt(registry, menu, position);
     return item && !(item->flags & kPopup) ? item->id : kNoCommand;
 }
@@ -130,7 +127,7 @@ UINT GetMenuItemID(HMENU menu, int position)
 int GetMenuItemCount(HMENU handle)
 {
     MenuRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    Locked guard(registry.lock);
     Menu* menu = registry.Find(handle);
     if (!menu) {
         SetLastError(ERROR_INVALID_MENU_HANDLE);
@@ -142,7 +139,7 @@ int GetMenuItemCount(HMENU handle)
 BOOL DestroyMenu(HMENU handle)
 {
     MenuRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    Locked guard(registry.lock);
     Menu* menu = registry.Find(handle);
     if (!menu) return FailWith(ERROR_INVALID_MENU_HANDLE);
     registry.Destroy(menu);
@@ -152,6 +149,6 @@ BOOL DestroyMenu(HMENU handle)
 BOOL IsMenu(HMENU handle)
 {
     MenuRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    Locked guard(registry.lock);
     return registry.Find(handle) ? TRUE : FailWith(ERROR_INVALID_MENU_HANDLE);
 }

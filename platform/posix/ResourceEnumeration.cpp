@@ -3,25 +3,29 @@
 // languages ascending. The walk runs on a copy of the module's index, so a callback may use the
 // resource services itself.
 #include <algorithm>
-#include <string>
-#include <vector>
+#include <utility>
 
+#include "Array.h"
 #include "Errors.h"
 #include "ResourceModule.h"
+#include "Text.h"
 
 namespace {
 
-std::u16string UpperAscii(std::u16string text)
+char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+// Whether a's upper-case form sorts before b's, unit by unit.
+bool UpperAsciiBefore(const Text16& a, const Text16& b)
 {
-    for (char16_t& c : text)
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-    return text;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) return UpperAscii(a[i]) < UpperAscii(b[i]);
+    return a.size() < b.size();
 }
 
 bool DirectoryOrder(const ResourceKey& a, const ResourceKey& b)
 {
     if (a.isNumber != b.isNumber) return !a.isNumber;
-    return a.isNumber ? a.number < b.number : UpperAscii(a.text) < UpperAscii(b.text);
+    return a.isNumber ? a.number < b.number : UpperAsciiBefore(a.text, b.text);
 }
 
 bool SameKey(const ResourceKey& a, const ResourceKey& b)
@@ -29,17 +33,25 @@ bool SameKey(const ResourceKey& a, const ResourceKey& b)
     return !DirectoryOrder(a, b) && !DirectoryOrder(b, a);
 }
 
-std::vector<ResourceKey> Distinct(std::vector<ResourceKey> keys)
+// The keys in directory order, each once: of keys the directory takes as one, the first in the
+// file. The keys lie in one array of entries, so their addresses are the file's order.
+Array<ResourceKey*> Distinct(Array<ResourceKey*> keys)
 {
-    std::stable_sort(keys.begin(), keys.end(), DirectoryOrder);
-    keys.erase(std::unique(keys.begin(), keys.end(), SameKey), keys.end());
+    std::sort(keys.begin(), keys.end(), [](const ResourceKey* a, const ResourceKey* b) {
+        return DirectoryOrder(*a, *b) || (!DirectoryOrder(*b, *a) && a < b);
+    });
+    ResourceKey** end = std::unique(keys.begin(), keys.end(),
+                                    [](const ResourceKey* a, const ResourceKey* b) {
+                                        return SameKey(*a, *b);
+                                    });
+    keys.resize(static_cast<size_t>(end - keys.begin()));
     return keys;
 }
 
 // The key as a lookup name: an integer resource, or the text (which lives in the key).
 LPWSTR NameOf(ResourceKey& key)
 {
-    return key.isNumber ? MAKEINTRESOURCEW(key.number) : &key.text[0];
+    return key.isNumber ? MAKEINTRESOURCEW(key.number) : key.text.data();
 }
 
 BOOL Stopped() { return FailWith(ERROR_RESOURCE_ENUM_USER_STOP); }
@@ -48,36 +60,36 @@ BOOL Stopped() { return FailWith(ERROR_RESOURCE_ENUM_USER_STOP); }
 
 BOOL EnumResourceTypesW(HMODULE module, ENUMRESTYPEPROCW callback, LONG_PTR param)
 {
-    std::vector<ResourceEntry> entries;
+    Array<ResourceEntry> entries;
     if (!CopyResourceEntries(module, entries)) return FALSE;
-    std::vector<ResourceKey> types;
-    for (const ResourceEntry& entry : entries)
-        types.push_back(entry.type);
-    for (ResourceKey& type : Distinct(types))
-        if (!callback(module, NameOf(type), param)) return Stopped();
+    Array<ResourceKey*> types;
+    for (ResourceEntry& entry : entries)
+        types.push_back(&entry.type);
+    for (ResourceKey* type : Distinct(std::move(types)))
+        if (!callback(module, NameOf(*type), param)) return Stopped();
     return TRUE;
 }
 
 BOOL EnumResourceNamesW(HMODULE module, LPCWSTR type, ENUMRESNAMEPROCW callback, LONG_PTR param)
 {
-    std::vector<ResourceEntry> entries;
+    Array<ResourceEntry> entries;
     if (!CopyResourceEntries(module, entries)) return FALSE;
-    std::vector<ResourceKey> names;
-    for (const ResourceEntry& entry : entries)
-        if (KeyMatches(entry.type, type)) names.push_back(entry.name);
+    Array<ResourceKey*> names;
+    for (ResourceEntry& entry : entries)
+        if (KeyMatches(entry.type, type)) names.push_back(&entry.name);
     if (names.empty()) return FailWith(ERROR_RESOURCE_TYPE_NOT_FOUND);
-    for (ResourceKey& name : Distinct(names))
-        if (!callback(module, type, NameOf(name), param)) return Stopped();
+    for (ResourceKey* name : Distinct(std::move(names)))
+        if (!callback(module, type, NameOf(*name), param)) return Stopped();
     return TRUE;
 }
 
 BOOL EnumResourceLanguagesW(HMODULE module, LPCWSTR type, LPCWSTR name, ENUMRESLANGPROCW callback,
                             LONG_PTR param)
 {
-    std::vector<ResourceEntry> entries;
+    Array<ResourceEntry> entries;
     if (!CopyResourceEntries(module, entries)) return FALSE;
     bool typeFound = false;
-    std::vector<WORD> languages;
+    Array<WORD> languages;
     for (const ResourceEntry& entry : entries) {
         if (!KeyMatches(entry.type, type)) continue;
         typeFound = true;
@@ -86,7 +98,8 @@ BOOL EnumResourceLanguagesW(HMODULE module, LPCWSTR type, LPCWSTR name, ENUMRESL
     if (languages.empty())
         return FailWith(typeFound ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
     std::sort(languages.begin(), languages.end());
-    languages.erase(std::unique(languages.begin(), languages.end()), languages.end());
+    languages.resize(static_cast<size_t>(std::unique(languages.begin(), languages.end()) -
+                                         languages.begin()));
     for (WORD language : languages)
         if (!callback(module, type, name, language, param)) return Stopped();
     return TRUE;

@@ -85,7 +85,7 @@ bool ReadEntry(const BYTE* bytes, size_t size, size_t& offset, ResourceEntry& en
 
 }  // namespace
 
-bool ReadResourceEntries(const BYTE* bytes, size_t size, std::vector<ResourceEntry>& entries)
+bool ReadResourceEntries(const BYTE* bytes, size_t size, Array<ResourceEntry>& entries)
 {
     entries.clear();
     size_t offset = 0;

@@ -4,16 +4,16 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <vector>
 
+#include "Array.h"
 #include "SystemApi.h"
+#include "Text.h"
 
 // A resource type or name: a 16-bit number or a text.
 struct ResourceKey {
     bool isNumber = false;
     WORD number = 0;
-    std::u16string text;
+    Text16 text;
 };
 
 struct ResourceEntry {
@@ -28,7 +28,7 @@ struct ResourceEntry {
 // not a well-formed .res: no marker first, a size or offset beyond the bytes, a header too small
 // for its fields or not DWORD-aligned, a name without its terminating NUL, bytes left over that
 // cannot hold a header. Nothing outside [bytes, bytes + size) is ever read.
-bool ReadResourceEntries(const BYTE* bytes, size_t size, std::vector<ResourceEntry>& entries);
+bool ReadResourceEntries(const BYTE* bytes, size_t size, Array<ResourceEntry>& entries);
 
 // Whether a key is the one a lookup names, as Windows takes names: an integer resource; "#123"
 // for the number 123; else a text, compared without regard to (ASCII) letter case, as resource

@@ -43,10 +43,10 @@ WORD UserLanguage()
 
 }  // namespace
 
-std::vector<WORD> LanguagesToTry(WORD language)
+Array<WORD> LanguagesToTry(WORD language)
 {
     if (!IsNeutralLookup(language)) return {language};
-    std::vector<WORD> order{language, kLanguageNeutral};
+    Array<WORD> order{language, kLanguageNeutral};
     const WORD user = UserLanguage();
     if (user != kLanguageNeutral) {
         order.push_back(user);

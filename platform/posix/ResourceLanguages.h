@@ -1,8 +1,7 @@
 // Which language a resource lookup takes when a resource exists in several.
 #pragma once
 
-#include <vector>
-
+#include "Array.h"
 #include "SystemApi.h"
 
 constexpr WORD kLanguageNeutral = 0x0000;
@@ -11,6 +10,6 @@ constexpr WORD kLanguageNeutral = 0x0000;
 // that language only. A neutral one (primary language 0) takes the resource in whatever
 // language it exists: its own, neutral, the user's language (from the locale: LC_ALL, LC_MESSAGES,
 // LANG), its primary language, English (United States), and failing all of these the first found.
-std::vector<WORD> LanguagesToTry(WORD language);
+Array<WORD> LanguagesToTry(WORD language);
 
 inline bool IsNeutralLookup(WORD language) { return (language & 0x3FF) == kLanguageNeutral; }

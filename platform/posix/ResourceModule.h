@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
+#include "Array.h"
 #include "ResourceFormat.h"
 #include "SystemApi.h"
 
@@ -20,7 +20,7 @@ BOOL FreeResourceModule(HMODULE module);
 // A copy of a module's index (null: the program's), for walks that call out and so must not
 // hold the modules' lock. False with the last error set for a handle that is no module (6) or a
 // module without resources (1812).
-bool CopyResourceEntries(HMODULE module, std::vector<ResourceEntry>& entries);
+bool CopyResourceEntries(HMODULE module, Array<ResourceEntry>& entries);
 
 // Owner of a module made from .res bytes.
 class CResourceModule {

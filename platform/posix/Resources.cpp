@@ -2,17 +2,17 @@
 // the modules of LoadResourceModule. A module handle is checked against the live modules and a
 // resource handle against its module's index, so a stale or foreign handle fails instead of
 // reading anywhere. The data a resource handle leads to lives as long as its module.
-#include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <vector>
 
+#include "Array.h"
 #include "Errors.h"
+#include "ProcessWide.h"
 #include "ResourceFormat.h"
 #include "ResourceLanguages.h"
 #include "ResourceModule.h"
 #include "SharedIcons.h"
+#include "Threads.h"
 
 // The program's .res, placed by the resource library it links; weak, so that a program without
 // one is a module without resources rather than a link error.
@@ -23,7 +23,7 @@ namespace {
 
 struct ResourceModule {
     std::unique_ptr<DWORD[]> storage;  // a copy of the bytes, DWORD-aligned like image data
-    std::vector<ResourceEntry> entries;
+    Array<ResourceEntry> entries;
 
     bool Holds(const ResourceEntry* entry) const
     {
@@ -37,8 +37,8 @@ struct ResourceModule {
 // Every live module. Each call holds the lock while it walks a module, so that no module goes
 // in the middle of a lookup.
 struct ModuleRegistry {
-    std::mutex lock;
-    std::vector<ResourceModule*> modules;
+    Lock lock;
+    Array<ResourceModule*> modules;
     ResourceModule program;
 
     ModuleRegistry()
@@ -55,17 +55,21 @@ struct ModuleRegistry {
     {
         if (!handle) return &program;
         auto* module = reinterpret_cast<ResourceModule*>(handle);
-        if (std::find(modules.begin(), modules.end(), module) != modules.end()) return module;
+        if (PositionOf(module) != kNowhere) return module;
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
+
+    static constexpr size_t kNowhere = static_cast<size_t>(-1);
+    size_t PositionOf(const ResourceModule* module) const
+    {
+        for (size_t i = 0; i < modules.size(); ++i)
+            if (modules[i] == module) return i;
+        return kNowhere;
+    }
 };
 
-ModuleRegistry& Registry()
-{
-    static ModuleRegistry registry;
-    return registry;
-}
+ModuleRegistry& Registry() { return ProcessWide<ModuleRegistry>(); }
 
 HMODULE HandleOf(ResourceModule* module) { return reinterpret_cast<HMODULE>(module); }
 
@@ -76,7 +80,7 @@ const ResourceEntry* FindEntry(const ResourceModule& module, LPCWSTR type, LPCWS
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return nullptr;
     }
-    std::vector<const ResourceEntry*> named;
+    Array<const ResourceEntry*> named;
     bool typeFound = false;
     for (const ResourceEntry& entry : module.entries) {
         if (!KeyMatches(entry.type, type)) continue;
@@ -90,7 +94,7 @@ const ResourceEntry* FindEntry(const ResourceModule& module, LPCWSTR type, LPCWS
     for (WORD candidate : LanguagesToTry(language))
         for (const ResourceEntry* entry : named)
             if (entry->language == candidate) return entry;
-    if (IsNeutralLookup(language)) return named.front();
+    if (IsNeutralLookup(language)) return named[0];
     SetLastError(ERROR_RESOURCE_LANG_NOT_FOUND);
     return nullptr;
 }
@@ -131,7 +135,7 @@ HMODULE LoadResourceModule(const void* bytes, size_t size)
         return nullptr;
     }
     ModuleRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    Locked guard(registry.lock);
     registry.modules.push_back(module.get());
     return HandleOf(module.release());
 }
@@ -141,10 +145,10 @@ BOOL FreeResourceModule(HMODULE handle)
     ModuleRegistry& registry = Registry();
     std::unique_ptr<ResourceModule> module;
     {
-        std::lock_guard<std::mutex> guard(registry.lock);
+        Locked guard(registry.lock);
         ResourceModule* found = handle ? registry.Find(handle) : nullptr;
         if (!found || found == &registry.program) return FailWith(ERROR_INVALID_HANDLE);
-        registry.modules.erase(std::find(registry.modules.begin(), registry.modules.end(), found));
+        registry.modules.erase(registry.PositionOf(found));
         module.reset(found);
     }
     // The module's memory stays until its icons are gone, so no new module can take its
@@ -153,10 +157,10 @@ BOOL FreeResourceModule(HMODULE handle)
     return TRUE;
 }
 
-bool CopyResourceEntries(HMODULE handle, std::vector<ResourceEntry>& entries)
+bool CopyResourceEntries(HMODULE handle, Array<ResourceEntry>& entries)
 {
     ModuleRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    Locked guard(registry.lock);
     ResourceModule* module = registry.Find(handle);
     if (!module) return false;
     if (module->entries.empty()) return FailWith(ERROR_RESOURCE_DATA_NOT_FOUND);
@@ -167,7 +171,7 @@ bool CopyResourceEntries(HMODULE handle, std::vector<ResourceEntry>& entries)
 HRSRC FindResourceExW(HMODULE handle, LPCWSTR type, LPCWSTR name, WORD language)
 {
     ModuleRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    Locked guard(registry.lock);
     ResourceModule* module = registry.Find(handle);
     if (!module) return nullptr;
     const ResourceEntry* entry = FindEntry(*module, type, name, language);
@@ -182,7 +186,7 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
 HGLOBAL LoadResource(HMODULE handle, HRSRC resource)
 {
     ModuleRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    Locked guard(registry.lock);
     const ResourceEntry* entry = EntryOf(registry, handle, resource);
     return entry ? const_cast<BYTE*>(entry->data) : nullptr;
 }
@@ -192,7 +196,7 @@ LPVOID LockResource(HGLOBAL data) { return data; }
 DWORD SizeofResource(HMODULE handle, HRSRC resource)
 {
     ModuleRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    Locked guard(registry.lock);
     const ResourceEntry* entry = EntryOf(registry, handle, resource);
     return entry ? entry->size : 0;
 }

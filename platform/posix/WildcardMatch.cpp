@@ -18,9 +18,9 @@ bool SameCharacter(char16_t maskChar, char16_t nameChar)
 
 // What is left of the mask when the name has run out matches if it could match nothing:
 // stars, question marks and dots (the empty extension of "*.*" and "name.").
-bool MatchesNothing(const std::u16string& mask, size_t from)
+bool MatchesNothing(const char16_t* mask, size_t maskLength, size_t from)
 {
-    for (size_t i = from; i < mask.size(); ++i)
+    for (size_t i = from; i < maskLength; ++i)
         if (mask[i] != u'*' && mask[i] != u'?' && mask[i] != u'.') return false;
     return true;
 }
@@ -28,23 +28,25 @@ bool MatchesNothing(const std::u16string& mask, size_t from)
 }  // namespace
 
 // The usual single-backtrack matcher: on a mismatch, the last star takes one more character.
-bool MatchesWildcards(const std::u16string& mask, const std::u16string& name)
+bool MatchesWildcards(const char16_t* mask, size_t maskLength, const char16_t* name,
+                      size_t nameLength)
 {
+    constexpr size_t kNoStar = static_cast<size_t>(-1);
     size_t m = 0, n = 0;
-    size_t starMask = std::u16string::npos, starName = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && mask[m] == u'*') {
+    size_t starMask = kNoStar, starName = 0;
+    while (n < nameLength) {
+        if (m < maskLength && mask[m] == u'*') {
             starMask = m++;
             starName = n;
-        } else if (m < mask.size() && SameCharacter(mask[m], name[n])) {
+        } else if (m < maskLength && SameCharacter(mask[m], name[n])) {
             ++m;
             ++n;
-        } else if (starMask != std::u16string::npos) {
+        } else if (starMask != kNoStar) {
             m = starMask + 1;
             n = ++starName;
         } else {
             return false;
         }
     }
-    return MatchesNothing(mask, m);
+    return MatchesNothing(mask, maskLength, m);
 }

@@ -319,6 +319,29 @@ TEST(EnumResources, GoesInTheOrderOfAWindowsResourceDirectory)
     EXPECT_EQ(Enumerated(module.Get()), expected);
 }
 
+// Names that differ only in case are one name to a lookup: the walk gives each once, spelled as
+// the file first spells it, however many there are; an empty name is walked like any other.
+TEST(EnumResources, GivesEachNameOnceAsTheFileFirstSpellsIt)
+{
+    ResBuilder res;
+    std::vector<std::u16string> spellings;
+    for (int round = 0; round < 3; ++round)
+        for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
+            const bool upperFirst = (digit - u'0') % 2 == 0;
+            spellings.push_back({(round == 0) == upperFirst ? u'N' : u'n', digit});
+        }
+    for (const std::u16string& name : spellings)
+        res.Add(3, name.c_str(), kNeutral, "");
+    res.Add(3, u"", kNeutral, "");
+    const std::string bytes = res.Bytes();
+    CResourceModule module(bytes.data(), bytes.size());
+
+    std::vector<std::string> expected = {"3  0"};
+    for (char digit = '0'; digit <= '9'; ++digit)
+        expected.push_back(std::string("3 ") + ((digit - '0') % 2 == 0 ? 'N' : 'n') + digit + " 0");
+    EXPECT_EQ(Enumerated(module.Get()), expected);
+}
+
 TEST(EnumResources, StopsWhenTheCallbackSaysSo)
 {
     const std::string bytes = ResBuilder().Add(3, 1, kNeutral, "").Add(6, 1, kNeutral, "").Bytes();
