@@ -99,21 +99,19 @@ bool CopyFileTo(int in, const struct stat& source, int out)
            fsync(out) == 0;
 }
 
-// A copy in progress in the destination's directory: hidden, and a name no install holds. A
-// kill leaves it behind under that name, never under the final one.
-Descriptor CreateTemporaryBeside(const std::string& to, std::string& temporary)
-{
-    const size_t slash = to.rfind('/');
-    temporary = (slash == std::string::npos ? std::string() : to.substr(0, slash + 1)) +
-                ".norbe-move-XXXXXX";
-    return Descriptor(mkostemp(&temporary[0], O_CLOEXEC));
-}
-
 std::string DirectoryOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A copy in progress in the destination's directory: hidden, and a name no install holds. A
+// kill leaves it behind under that name, never under the final one.
+Descriptor CreateTemporaryBeside(const std::string& to, std::string& temporary)
+{
+    temporary = DirectoryOf(to) + "/.norbe-move-XXXXXX";
+    return Descriptor(mkostemp(&temporary[0], O_CLOEXEC));
 }
 
 // Only a failed write-out counts: a directory that cannot be opened for reading (write and
