@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <regex>
 
 extern char** environ;
@@ -30,10 +28,13 @@ struct FileState {
 FileState Read(const std::string& path)
 {
     FileState state;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return state;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return state;
     state.exists = true;
-    state.contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    char buffer[65536];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) state.contents.append(buffer, static_cast<size_t>(n));
+    close(fd);
     return state;
 }
 
@@ -73,9 +74,9 @@ std::string StagedUpdate::OldContents(int index) { return "old " + NameOf(index)
 bool StagedUpdate::Stage(const std::string& updaterProgram) const
 {
     if (mkdir(m_install.c_str(), 0755) != 0 || mkdir(m_update.c_str(), 0755) != 0) return false;
-    std::ifstream in(updaterProgram, std::ios::binary);
-    const std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (program.empty() || !WriteUnflushed(m_update + "norbe", program, 0755)) return false;
+    const FileState program = Read(updaterProgram);
+    if (program.contents.empty() || !WriteUnflushed(m_update + "norbe", program.contents, 0755))
+        return false;
     for (int i = -1; i < kFileCount; ++i) {
         if (HasOldVersion(i) && !WriteUnflushed(m_install + NameOf(i), OldContents(i))) return false;
         if (!WriteUnflushed(m_update + NameOf(i), NewContents(i))) return false;
