@@ -3,6 +3,7 @@
 #include "AfxWnd.h"
 #include "app/Switches.h"
 #include "handover/Handover.h"
+#include "install/DurabilityBarriers.h"
 #include "install/FilePromotion.h"
 #include "install/OldProgramRemoval.h"
 #include "res/ResourceIds.h"
@@ -36,8 +37,10 @@ BOOL CUpdaterApp::InitInstance()
         trayIcon.SetCallbackTarget(&hostWindow, kTrayCallbackMessage);
         trayIcon.UpdateIcon(IDI_TRAY, TEXT("Telmaro - Update"));
 
+        MakeStagedFilesDurable();
         RemoveOldProgram();
         PromoteNewFiles();
+        MakePromotedFilesDurable();
         RelaunchMainProgram();
 
         trayIcon.UpdateIcon(0, nullptr);

@@ -35,12 +35,15 @@ CAnsiText ConvertToAnsi(LPCWSTR text)
     return CAnsiText(bytes, count);
 }
 
-// The message and its CR LF go out in one write.
+// The message and its CR LF go out in one write. A write that fails part-way (a full disk takes
+// what fits) is cut back off, so the log never holds half a line for the next one to run on from.
 BOOL CLogFile::WriteLine(const CString& message)
 {
     if (message.IsEmpty()) return FALSE;
     const CAnsiText line = ConvertToAnsi(message + TEXT("\r\n"));
     if (line.Count() <= 0) return FALSE;
-    Write(line.Bytes(), static_cast<UINT>(line.Count()));
-    return TRUE;
+    const LONG lineStart = Seek(0, CFile::current);
+    if (Write(line.Bytes(), static_cast<UINT>(line.Count()))) return TRUE;
+    if (lineStart >= 0) SetLength(lineStart);
+    return FALSE;
 }

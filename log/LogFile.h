@@ -6,8 +6,8 @@
 
 class CLogFile : public CFile {
 public:
-    // Writes the message and CR LF in the ANSI code page; FALSE when nothing was written (an
-    // empty message, or a text that does not convert).
+    // Writes the message and CR LF in the ANSI code page, whole or not at all; FALSE when
+    // nothing was written (an empty message, a text that does not convert, a failed write).
     BOOL WriteLine(const CString& message);
 };
 

@@ -51,6 +51,12 @@ BOOL CFile::Write(const void* buffer, UINT count)
     return WriteFile(m_hFile, buffer, count, &written, nullptr) && written == count;
 }
 
+BOOL CFile::SetLength(LONG length)
+{
+    return SetFilePointer(m_hFile, length, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+           SetEndOfFile(m_hFile);
+}
+
 void CFile::Close()
 {
     if (m_hFile == INVALID_HANDLE_VALUE) return;

@@ -32,6 +32,8 @@ public:
     virtual LONG Seek(LONG offset, UINT from);
     // TRUE when every byte was written.
     virtual BOOL Write(const void* buffer, UINT count);
+    // Cuts the file to length bytes (or extends it) and leaves the position there.
+    virtual BOOL SetLength(LONG length);
     virtual void Close();
 
     HANDLE m_hFile = INVALID_HANDLE_VALUE;

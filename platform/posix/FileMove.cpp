@@ -1,6 +1,9 @@
 // MoveFileW: never replaces an existing entry (183), and moves a file across file systems as
-// Windows does, by copying it and then removing the source. A failed copy leaves the source as
-// it was and no partial destination.
+// Windows does, by copying it and then removing the source. The copy is made under a temporary
+// name beside the destination, flushed, and only then renamed in, so the final name never holds
+// part of a file, not even after a kill or a power cut; the source goes once the new name is on
+// disk, since the two file systems commit independently. A failed copy leaves the source as it
+// was and no partial destination.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -96,6 +99,42 @@ bool CopyFileTo(int in, const struct stat& source, int out)
            fsync(out) == 0;
 }
 
+std::string DirectoryOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A copy in progress in the destination's directory: hidden, and a name no install holds. A
+// kill leaves it behind under that name, never under the final one.
+Descriptor CreateTemporaryBeside(const std::string& to, std::string& temporary)
+{
+    temporary = DirectoryOf(to) + "/.norbe-move-XXXXXX";
+    return Descriptor(mkostemp(&temporary[0], O_CLOEXEC));
+}
+
+// Only a failed write-out counts: a directory that cannot be opened for reading (write and
+// search rights only), or a file system that cannot sync one, moved files before and still does.
+bool SyncDirectoryOf(const std::string& path)
+{
+    const Descriptor directory(open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory) return true;
+    return fsync(directory.get()) == 0 || errno == EINVAL || errno == EOPNOTSUPP;
+}
+
+// Within the destination's file system: a rename that cannot replace, or a hard link where the
+// file system has no such rename.
+bool RenameInWithoutReplacing(const std::string& temporary, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (link(temporary.c_str(), to.c_str()) != 0) return false;
+    unlink(temporary.c_str());  // the file is in; a stray second name is no failure of the move
+    return true;
+}
+
 BOOL MoveFileAcross(const std::string& from, const std::string& to)
 {
     Descriptor in(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -103,14 +142,20 @@ BOOL MoveFileAcross(const std::string& from, const std::string& to)
     struct stat source;
     if (fstat(in.get(), &source) != 0) return FailWithErrno();
     if (!S_ISREG(source.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
+    struct stat existing;
+    if (lstat(to.c_str(), &existing) == 0) return FailWith(ERROR_ALREADY_EXISTS);  // spare the copy
 
-    Descriptor out(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    std::string temporary;
+    Descriptor out = CreateTemporaryBeside(to, temporary);
     if (!out) return FailWith(errno == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorOf(errno));
-    PartialDestination partial(to);
+    PartialDestination partial(temporary);
     if (!CopyFileTo(in.get(), source, out.get())) return FailWithErrno();
     if (close(out.release()) != 0) return FailWithErrno();  // some file systems report late
-    if (unlink(from.c_str()) != 0) return FailWithErrno();
+    if (!RenameInWithoutReplacing(temporary, to)) return FailWithErrno();
     partial.Keep();
+    PartialDestination arrived(to);
+    if (!SyncDirectoryOf(to) || unlink(from.c_str()) != 0) return FailWithErrno();
+    arrived.Keep();
     return TRUE;
 }
 

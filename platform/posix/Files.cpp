@@ -276,3 +276,16 @@ BOOL FlushFileBuffers(HANDLE handle)
     if (!(file->access & GENERIC_WRITE)) return FailWith(ERROR_ACCESS_DENIED);
     return fsync(file->descriptor.get()) == 0 ? TRUE : FailWithErrno();
 }
+
+// The end moves to the current position, which stays where it is.
+BOOL SetEndOfFile(HANDLE handle)
+{
+    FileObject* file = FileOf(handle);
+    if (!file) return FALSE;
+    if (!(file->access & GENERIC_WRITE)) return FailWith(ERROR_ACCESS_DENIED);
+    const int fd = file->descriptor.get();
+    const off_t position = lseek(fd, 0, SEEK_CUR);
+    if (position < 0 || ftruncate(fd, position) != 0) return FailWithErrno();
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}

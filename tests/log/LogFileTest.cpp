@@ -90,6 +90,41 @@ TEST_F(LogFileTest, AHeldLogIsNeitherOpenedNorEmptied)
     EXPECT_EQ(ReadBytes(path), "kept\r\n");
 }
 
+// A disk that fills up in the middle of a write: the first room bytes reach the file, then the
+// write fails as a full disk's does. Windows cannot be made to fill a disk on demand here; the
+// Linux layer's real short write is tested in FullDiskTest.
+class FillingDiskLog : public CLogFile {
+public:
+    UINT room = 0;
+    BOOL Write(const void* buffer, UINT count) override
+    {
+        if (count <= room) {
+            room -= count;
+            return CLogFile::Write(buffer, count);
+        }
+        CLogFile::Write(buffer, room);
+        room = 0;
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+};
+
+TEST_F(LogFileTest, ALineThatDoesNotFitLeavesNoPartBehind)
+{
+    for (UINT fits : {0u, 1u, 9u, 10u}) {  // of the 11 bytes of the line that does not fit
+        SCOPED_TRACE(::testing::Message() << fits << " bytes of the line fit");
+        FillingDiskLog log;
+        ASSERT_TRUE(log.Open(path, CFile::modeCreate | CFile::modeWrite));
+        log.room = 8 + fits;
+        EXPECT_TRUE(log.WriteLine(TEXT("before")));
+        EXPECT_FALSE(log.WriteLine(TEXT("cut short")));
+        log.room = 100;  // space freed: the next line starts on a line of its own
+        EXPECT_TRUE(log.WriteLine(TEXT("after")));
+        log.Close();
+        EXPECT_EQ(ReadBytes(path), "before\r\nafter\r\n");
+    }
+}
+
 TEST(AnsiConversion, CountsExactlyTheConvertedBytes)
 {
     const CAnsiText ansi = ConvertToAnsi(TEXT("Ошибка\r\n"));

@@ -96,7 +96,36 @@ TEST_F(FileMoveTest, AFailedCopyKeepsTheSourceAndLeavesNoPartialDestination)
     EXPECT_FALSE(moved);
     EXPECT_EQ(error, DWORD{ERROR_DISK_FULL});
     EXPECT_EQ(ReadLinuxFile(disk / "big"), content);
-    EXPECT_FALSE(LinuxEntryExists(tmpfs / "big"));
+    EXPECT_TRUE(LinuxNamesIn(tmpfs.Path()).empty()) << "neither the file nor a copy in progress";
+}
+
+// A move killed at any moment of its copy leaves the final name absent or whole: the copy is made
+// under another name. The kills come as soon as anything shows in the destination, and a little
+// later, so that they fall in the copy, in its flush and around the rename.
+TEST_F(FileMoveTest, AMoveKilledDuringItsCopyLeavesNoPartialFileUnderTheFinalName)
+{
+    const std::string content(16 * 1024 * 1024, 'k');
+    const std::string from = tmpfs / "big";
+    const std::string to = disk / "big";
+    for (int microseconds : {0, 0, 200, 500, 1000, 2000, 4000, 8000}) {
+        SCOPED_TRACE(::testing::Message() << "killed " << microseconds << " us after the copy showed");
+        unlink(to.c_str());
+        ASSERT_TRUE(WriteLinuxFile(from, content));
+        const pid_t mover = fork();
+        ASSERT_GE(mover, 0);
+        if (mover == 0) _exit(MoveFileW(Win(from).c_str(), Win(to).c_str()) ? 0 : 1);
+        while (LinuxNamesIn(disk.Path()).empty() && waitpid(mover, nullptr, WNOHANG) == 0) {
+        }
+        usleep(static_cast<useconds_t>(microseconds));
+        kill(mover, SIGKILL);
+        waitpid(mover, nullptr, 0);
+        if (LinuxEntryExists(to)) {
+            EXPECT_EQ(ReadLinuxFile(to).size(), content.size());
+        }
+        for (const std::string& name : LinuxNamesIn(disk.Path())) {
+            if (name != "big") unlink((disk / name).c_str());  // the copy in progress
+        }
+    }
 }
 
 // The copy can succeed and the source still refuse to go (its directory is read-only): then the

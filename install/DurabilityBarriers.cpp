@@ -1,0 +1,20 @@
+#include "install/DurabilityBarriers.h"
+
+#include "Durability.h"
+#include "install/InstallPaths.h"
+
+// Failures go unrecorded, as every failure outside the deletion and the moves does: the update
+// goes on either way, no worse off than without the barrier.
+void MakeStagedFilesDurable()
+{
+    const CInstallPaths paths = DeriveInstallPaths();
+    if (paths.updateDirectory.IsEmpty()) return;
+    MakeFilesDurable(paths.updateDirectory);
+}
+
+void MakePromotedFilesDurable()
+{
+    const CInstallPaths paths = DeriveInstallPaths();
+    if (paths.installDirectory.IsEmpty()) return;
+    MakeEntriesDurable(paths.installDirectory);
+}
