@@ -4,6 +4,7 @@
 #include "app/Switches.h"
 #include "handover/Handover.h"
 #include "install/FilePromotion.h"
+#include "install/InstallLock.h"
 #include "install/OldProgramRemoval.h"
 #include "res/ResourceIds.h"
 #include "tray/TrayIcon.h"
@@ -27,6 +28,7 @@ BOOL CUpdaterApp::InitInstance()
 {
     if (HasTestMeSwitch()) return 0;
     if (HasRestartSwitch()) WaitForHandover();
+    WaitForInstallLock();
 
     CWnd hostWindow;
     hostWindow.CreateEx(0, TEXT("STATIC"), TEXT("norbe"), WS_CAPTION, kHostWindowRect, nullptr,
@@ -50,5 +52,6 @@ int CUpdaterApp::ExitInstance()
 {
     const int exitCode = CWinApp::ExitInstance();
     ReleaseHandover();
+    ReleaseInstallLock();
     return exitCode;
 }
