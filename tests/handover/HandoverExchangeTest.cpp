@@ -227,16 +227,31 @@ TEST_F(HandoverExchangeTest, WhileAnotherProcessOwnsTheMutexTheUpdaterWaitsThenR
     EXPECT_FALSE(Exists(install.Installed(TEXT("standin.log"))));
 }
 
-// Without a new main program the start fails: nothing about it is logged.
+// With no main program installed nor staged the start fails: nothing about it is logged.
 TEST_F(HandoverExchangeTest, AFailedStartIsNotLogged)
 {
     const Install install(TEXT("install"), false);
+    ASSERT_TRUE(DeleteFileW(install.MainProgram()));
     const ProgramResult run = RunProgram(install.Updater(), Quoted(install.Updater()));
     ASSERT_TRUE(run.finished);
     const std::string log = ReadBytes(install.Installed(TEXT("update_telmaro.log")));
-    // The deletion of the old main program and the move of the data file, nothing else.
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    // The move of the data file, nothing else.
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_FALSE(Exists(install.MainProgram()));
+    EXPECT_FALSE(Exists(install.Installed(TEXT("standin.log"))));
+}
+
+// An update that ships no main program keeps the installed one, and starts it again.
+TEST_F(HandoverExchangeTest, AnUpdateWithoutANewMainProgramRelaunchesTheInstalledOne)
+{
+    const Install install(TEXT("install"), false);
+    CStartedProgram starter(install.MainProgram(), TEXT("--update --linger=0"));
+    ASSERT_TRUE(starter.WaitForEnd(60000));
+    const std::vector<std::vector<Event>> instances = install.WaitForEndsOf(2);
+    ASSERT_EQ(instances.size(), 2u) << install.Record();
+    EXPECT_EQ(NamesOf(instances[1]), (std::vector<std::string>{"start", "wait-ended", "end"}));
+    EXPECT_TRUE(Lists(Find(instances[1], "end"), "new.dat")) << install.Record();
+    EXPECT_TRUE(Exists(install.MainProgram()));
 }
 
 }  // namespace
