@@ -100,6 +100,18 @@ public:
     CString Installed(LPCWSTR name) const { return m_install + name; }
     std::string Record() const { return ReadBytes(m_install + TEXT("standin.log")); }
     bool FileWorkDone() const { return Exists(Installed(TEXT("new.dat"))); }
+    std::string Log() const { return ReadBytes(Installed(TEXT("update_telmaro.log"))); }
+    // Whether the log has come to hold so many lines within the time.
+    bool WaitForLogLines(long count, DWORD timeoutMilliseconds) const
+    {
+        const DWORD start = GetTickCount();
+        for (;;) {
+            const std::string log = Log();
+            if (std::count(log.begin(), log.end(), '\n') >= count) return true;
+            if (GetTickCount() - start > timeoutMilliseconds) return false;
+            Sleep(5);
+        }
+    }
 
     // The record once count instances have ended; what there is after the time-out otherwise.
     std::vector<std::vector<Event>> WaitForEndsOf(size_t count) const
@@ -252,6 +264,68 @@ TEST_F(HandoverExchangeTest, AnUpdateWithoutANewMainProgramRelaunchesTheInstalle
     EXPECT_EQ(NamesOf(instances[1]), (std::vector<std::string>{"start", "wait-ended", "end"}));
     EXPECT_TRUE(Lists(Find(instances[1], "end"), "new.dat")) << install.Record();
     EXPECT_TRUE(Exists(install.MainProgram()));
+}
+
+// Two updaters on one install take turns, also while the first waits at its relaunch for a
+// hand-over mutex that another process owns: the second touches nothing meanwhile, and once the
+// mutex is free both end.
+TEST_F(HandoverExchangeTest, ASecondUpdaterWaitsForTheFirstEvenAtItsRelaunch)
+{
+    const Install install(TEXT("install"));
+    CHelperHolding owner(TEXT("create-owned"), kHandoverMutexName);
+    ASSERT_EQ(owner.WaitForReady(), "0");
+    CStartedProgram first(install.Updater(), TEXT(""));
+    ASSERT_TRUE(install.WaitForLogLines(3, 30000)) << install.Log();  // deletion and two moves
+    const std::string firstLog = install.Log();
+
+    CStartedProgram second(install.Updater(), TEXT(""));
+    EXPECT_FALSE(second.WaitForEnd(1000));
+    EXPECT_EQ(install.Log(), firstLog);
+    EXPECT_TRUE(Exists(install.MainProgram()));
+
+    EXPECT_TRUE(owner.Stop());
+    EXPECT_TRUE(first.WaitForEnd());
+    EXPECT_TRUE(second.WaitForEnd());
+    // The second found nothing to replace, and started the new main program.
+    const std::vector<std::vector<Event>> instances = install.WaitForEndsOf(1);
+    ASSERT_EQ(instances.size(), 1u) << install.Record();
+    EXPECT_TRUE(Lists(Find(instances[0], "end"), "new.dat")) << install.Record();
+}
+
+// A main program that lets the mutex go before it ends still runs from its image, which Windows
+// does not let anyone delete: the file work must wait until the starter has ended, or the old
+// main program stays and blocks the new one.
+TEST_F(HandoverExchangeTest, AStarterThatLivesOnAfterItsReleaseDoesNotBlockItsReplacement)
+{
+    const Install install(TEXT("install"));
+    ASSERT_TRUE(DeleteFileW(install.MainProgram()));
+    ASSERT_TRUE(CopyProgram(HelperExecutable(), install.MainProgram()));
+    CHelperHolding starter(install.MainProgram(), TEXT("hand-over"), kHandoverMutexName,
+                           install.Updater());
+    ASSERT_EQ(starter.WaitForReady(), "0");
+    // Long enough for the updater to start and meet the running image, were it not waiting.
+    install.WaitForLogLines(1, 1500);
+    EXPECT_TRUE(starter.Stop());
+
+    // The deletion, and the moves of the new main program and the data file, without a failure.
+    ASSERT_TRUE(install.WaitForLogLines(3, 30000)) << install.Log();
+    EXPECT_EQ(install.Log().find(Ansi(TEXT("Ошибка"))), std::string::npos) << install.Log();
+    EXPECT_EQ(ReadBytes(install.MainProgram()), ReadBytes(StandInExecutable()));
+    EXPECT_TRUE(install.FileWorkDone());
+}
+
+// Only the main program is waited for: another starter (a script, a shell) may in turn be
+// waiting for the updater, so the file work goes on while it still runs.
+TEST_F(HandoverExchangeTest, AStarterThatIsNotTheMainProgramIsNotWaitedFor)
+{
+    const Install install(TEXT("install"));
+    CHelperHolding starter(HelperExecutable(), TEXT("hand-over"), kHandoverMutexName,
+                           install.Updater());
+    ASSERT_EQ(starter.WaitForReady(), "0");
+    EXPECT_TRUE(install.WaitForLogLines(3, 30000)) << install.Log();
+    EXPECT_TRUE(install.FileWorkDone());
+    EXPECT_TRUE(starter.Stop());
+    install.WaitForEndsOf(1);
 }
 
 }  // namespace
