@@ -12,6 +12,7 @@
 #include "TestProcess.h"
 #include "handover/HandoverMutexName.h"
 #include "handover/LaunchPath.h"
+#include "install/InstallLock.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ public:
     }
 
     CString MainProgram() const { return m_install + TEXT("Telmaro.exe"); }
+    const CString& UpdateDir() const { return m_update; }
     const CString& Updater() const { return m_updater; }
     CString Installed(LPCWSTR name) const { return m_install + name; }
     std::string Record() const { return ReadBytes(m_install + TEXT("standin.log")); }
@@ -134,6 +136,26 @@ private:
     CString m_update;
     CString m_updater;
 };
+
+// Whether the hand-over mutex exists: some process has it open.
+bool HandoverMutexExists()
+{
+    const CKernelHandle probe(CreateMutexW(nullptr, FALSE, kHandoverMutexName));
+    return GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+// Once every updater of an install that was started has taken its lock: the lock is free,
+// and the hand-over that the last one made is over. Whether that came within a minute.
+bool UpdatersHaveEnded(const CString& installDir)
+{
+    const CKernelHandle lock(CreateMutexW(nullptr, FALSE, InstallLockName(installDir)));
+    const DWORD waited = WaitForSingleObject(lock, 60000);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return false;
+    ReleaseMutex(lock);
+    for (const DWORD start = GetTickCount(); HandoverMutexExists(); Sleep(10))
+        if (GetTickCount() - start > 60000) return false;
+    return true;
+}
 
 class HandoverExchangeTest : public ::testing::Test {
 protected:
@@ -286,10 +308,11 @@ TEST_F(HandoverExchangeTest, ASecondUpdaterWaitsForTheFirstEvenAtItsRelaunch)
     EXPECT_TRUE(owner.Stop());
     EXPECT_TRUE(first.WaitForEnd());
     EXPECT_TRUE(second.WaitForEnd());
-    // The second found nothing to replace, and started the new main program.
-    const std::vector<std::vector<Event>> instances = install.WaitForEndsOf(1);
-    ASSERT_EQ(instances.size(), 1u) << install.Record();
-    EXPECT_TRUE(Lists(Find(instances[0], "end"), "new.dat")) << install.Record();
+    // The second found nothing to replace: its log, started afresh, is empty.
+    EXPECT_EQ(install.Log(), "");
+    EXPECT_EQ(ReadBytes(install.MainProgram()), ReadBytes(StandInExecutable()));
+    EXPECT_TRUE(install.FileWorkDone());
+    EXPECT_TRUE(UpdatersHaveEnded(install.Installed(TEXT(""))));
 }
 
 // A main program that lets the mutex go before it ends still runs from its image, which Windows
@@ -309,7 +332,10 @@ TEST_F(HandoverExchangeTest, AStarterThatLivesOnAfterItsReleaseDoesNotBlockItsRe
 
     // The deletion, and the moves of the new main program and the data file, without a failure.
     ASSERT_TRUE(install.WaitForLogLines(3, 30000)) << install.Log();
-    EXPECT_EQ(install.Log().find(Ansi(TEXT("Ошибка"))), std::string::npos) << install.Log();
+    std::istringstream lines(install.Log());
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.substr(line.size() - 2), "'\r") << install.Log();  // no error code
+    EXPECT_TRUE(UpdatersHaveEnded(install.Installed(TEXT(""))));
     EXPECT_EQ(ReadBytes(install.MainProgram()), ReadBytes(StandInExecutable()));
     EXPECT_TRUE(install.FileWorkDone());
 }
@@ -325,7 +351,37 @@ TEST_F(HandoverExchangeTest, AStarterThatIsNotTheMainProgramIsNotWaitedFor)
     EXPECT_TRUE(install.WaitForLogLines(3, 30000)) << install.Log();
     EXPECT_TRUE(install.FileWorkDone());
     EXPECT_TRUE(starter.Stop());
-    install.WaitForEndsOf(1);
+    EXPECT_TRUE(UpdatersHaveEnded(install.Installed(TEXT(""))));
+}
+
+// Two instances of the main program that hand over together start two updaters on one install:
+// the updaters take turns, and the update comes out whole.
+TEST_F(HandoverExchangeTest, TwoMainProgramsHandingOverTogetherLoseNothing)
+{
+    const Install install(TEXT("install"));
+    const int kFiles = 500;
+    const auto nameOf = [](int i) {
+        CString name;
+        name.Format(TEXT("data-%04d.dat"), i);
+        return name;
+    };
+    for (int i = 0; i < kFiles; ++i) WriteBytes(install.UpdateDir() + nameOf(i), Narrow(nameOf(i)));
+
+    CStartedProgram one(install.MainProgram(), TEXT("--update --linger=0"));
+    CStartedProgram two(install.MainProgram(), TEXT("--update --linger=0"));
+    ASSERT_TRUE(one.WaitForEnd(60000));
+    ASSERT_TRUE(two.WaitForEnd(60000));
+    // The two starters and at least one relaunched main program.
+    EXPECT_GE(install.WaitForEndsOf(3).size(), 3u) << install.Record();
+    ASSERT_TRUE(UpdatersHaveEnded(install.Installed(TEXT(""))));
+
+    int lost = 0;
+    for (int i = 0; i < kFiles; ++i)
+        if (ReadBytes(install.Installed(nameOf(i))) != Narrow(nameOf(i))) ++lost;
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(ReadBytes(install.MainProgram()), ReadBytes(StandInExecutable()));
+    EXPECT_EQ(ReadBytes(install.Installed(TEXT("new.dat"))), "new");
+    EXPECT_EQ(ListNames(install.UpdateDir()).size(), 1u);  // the updater
 }
 
 }  // namespace
