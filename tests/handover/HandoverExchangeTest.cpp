@@ -102,6 +102,12 @@ public:
     CString Installed(LPCWSTR name) const { return m_install + name; }
     std::string Record() const { return ReadBytes(m_install + TEXT("standin.log")); }
     bool FileWorkDone() const { return Exists(Installed(TEXT("new.dat"))); }
+    // Whether the main program installed is the one the update brought (a copy of the stand-in).
+    bool HasNewMainProgram() const
+    {
+        return !Exists(m_update + TEXT("Telmaro.exe")) &&
+               ReadBytes(MainProgram()) == ReadBytes(StandInExecutable());
+    }
     std::string Log() const { return ReadBytes(Installed(TEXT("update_telmaro.log"))); }
     // Whether the log has come to hold so many lines within the time.
     bool WaitForLogLines(long count, DWORD timeoutMilliseconds) const
@@ -310,7 +316,7 @@ TEST_F(HandoverExchangeTest, ASecondUpdaterWaitsForTheFirstEvenAtItsRelaunch)
     EXPECT_TRUE(second.WaitForEnd());
     // The second found nothing to replace: its log, started afresh, is empty.
     EXPECT_EQ(install.Log(), "");
-    EXPECT_EQ(ReadBytes(install.MainProgram()), ReadBytes(StandInExecutable()));
+    EXPECT_TRUE(install.HasNewMainProgram());
     EXPECT_TRUE(install.FileWorkDone());
     EXPECT_TRUE(UpdatersHaveEnded(install.Installed(TEXT(""))));
 }
@@ -336,7 +342,7 @@ TEST_F(HandoverExchangeTest, AStarterThatLivesOnAfterItsReleaseDoesNotBlockItsRe
     for (std::string line; std::getline(lines, line);)
         EXPECT_EQ(line.substr(line.size() - 2), "'\r") << install.Log();  // no error code
     EXPECT_TRUE(UpdatersHaveEnded(install.Installed(TEXT(""))));
-    EXPECT_EQ(ReadBytes(install.MainProgram()), ReadBytes(StandInExecutable()));
+    EXPECT_TRUE(install.HasNewMainProgram());
     EXPECT_TRUE(install.FileWorkDone());
 }
 
@@ -379,7 +385,7 @@ TEST_F(HandoverExchangeTest, TwoMainProgramsHandingOverTogetherLoseNothing)
     for (int i = 0; i < kFiles; ++i)
         if (ReadBytes(install.Installed(nameOf(i))) != Narrow(nameOf(i))) ++lost;
     EXPECT_EQ(lost, 0);
-    EXPECT_EQ(ReadBytes(install.MainProgram()), ReadBytes(StandInExecutable()));
+    EXPECT_TRUE(install.HasNewMainProgram());
     EXPECT_EQ(ReadBytes(install.Installed(TEXT("new.dat"))), "new");
     EXPECT_EQ(ListNames(install.UpdateDir()).size(), 1u);  // the updater
 }
