@@ -108,6 +108,16 @@ public:
         return !Exists(m_update + TEXT("Telmaro.exe")) &&
                ReadBytes(MainProgram()) == ReadBytes(StandInExecutable());
     }
+    // Whether a line of the log ends in an error code (in any code page: the other lines end in a
+    // quoted name).
+    bool LogHasErrorLine() const
+    {
+        std::istringstream lines(Log());
+        for (std::string line; std::getline(lines, line);)
+            if (line.size() >= 2 && line[line.size() - 2] >= '0' && line[line.size() - 2] <= '9')
+                return true;
+        return false;
+    }
     std::string Log() const { return ReadBytes(Installed(TEXT("update_telmaro.log"))); }
     // Whether the log has come to hold so many lines within the time.
     bool WaitForLogLines(long count, DWORD timeoutMilliseconds) const
@@ -338,9 +348,7 @@ TEST_F(HandoverExchangeTest, AStarterThatLivesOnAfterItsReleaseDoesNotBlockItsRe
 
     // The deletion, and the moves of the new main program and the data file, without a failure.
     ASSERT_TRUE(install.WaitForLogLines(3, 30000)) << install.Log();
-    std::istringstream lines(install.Log());
-    for (std::string line; std::getline(lines, line);)
-        EXPECT_EQ(line.substr(line.size() - 2), "'\r") << install.Log();  // no error code
+    EXPECT_FALSE(install.LogHasErrorLine()) << install.Log();
     EXPECT_TRUE(UpdatersHaveEnded(install.Installed(TEXT(""))));
     EXPECT_TRUE(install.HasNewMainProgram());
     EXPECT_TRUE(install.FileWorkDone());
