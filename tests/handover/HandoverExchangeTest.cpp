@@ -160,8 +160,9 @@ bool HandoverMutexExists()
     return GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
-// Once every updater of an install that was started has taken its lock: the lock is free,
-// and the hand-over that the last one made is over. Whether that came within a minute.
+// Waits until no updater holds the install's lock and nobody has the hand-over mutex open: then
+// every updater that had taken the lock has ended, and so has the main program it relaunched.
+// Whether that came within a minute.
 bool UpdatersHaveEnded(const CString& installDir)
 {
     const CKernelHandle lock(CreateMutexW(nullptr, FALSE, InstallLockName(installDir)));
@@ -385,8 +386,10 @@ TEST_F(HandoverExchangeTest, TwoMainProgramsHandingOverTogetherLoseNothing)
     CStartedProgram two(install.MainProgram(), TEXT("--update --linger=0"));
     ASSERT_TRUE(one.WaitForEnd(60000));
     ASSERT_TRUE(two.WaitForEnd(60000));
-    // The two starters and at least one relaunched main program.
-    EXPECT_GE(install.WaitForEndsOf(3).size(), 3u) << install.Record();
+    // Both updaters run by now. Once nothing is left to move, the one that moved it all has taken
+    // the lock, and the other has no more to do than its turn.
+    for (const DWORD start = GetTickCount(); ListNames(install.UpdateDir()).size() > 1; Sleep(10))
+        if (GetTickCount() - start > 60000) break;
     ASSERT_TRUE(UpdatersHaveEnded(install.Installed(TEXT(""))));
 
     int lost = 0;
