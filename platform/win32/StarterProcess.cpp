@@ -9,19 +9,35 @@ namespace {
 // Toolhelp snapshots are closed with CloseHandle and are INVALID_HANDLE_VALUE when they fail.
 typedef CFileHandle CSnapshotHandle;
 
-// The id of the process that started this one as the system recorded it, or 0. The id is only
-// a hint: that process may have ended, and its id may belong to another one by now.
-DWORD StarterProcessId()
+// The process that started this one as the system recorded it: its id (0 when unknown) and the
+// file name of its program. Only a hint: that process may have ended, and its id may belong to
+// another one by now.
+struct CStarterEntry {
+    DWORD processId = 0;
+    CString programFileName;
+};
+
+CStarterEntry StarterEntry()
 {
+    CStarterEntry starter;
     const CSnapshotHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot.IsValid()) return 0;
+    if (!snapshot.IsValid()) return starter;
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof entry;
     const DWORD own = GetCurrentProcessId();
     for (BOOL more = Process32FirstW(snapshot, &entry); more;
+         more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID != own) continue;
+        starter.processId = entry.th32ParentProcessID;
+        break;
+    }
+    if (starter.processId == 0) return starter;
+    // A second pass for the starter's own entry (it may come before this process's).
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more;
          more = Process32NextW(snapshot, &entry))
-        if (entry.th32ProcessID == own) return entry.th32ParentProcessID;
-    return 0;
+        if (entry.th32ProcessID == starter.processId) starter.programFileName = entry.szExeFile;
+    return starter;
 }
 
 bool CreationTimeOf(HANDLE process, ULONGLONG& created)
@@ -61,15 +77,27 @@ CString LongFormOf(LPCWSTR path)
 
 bool SameFile(LPCWSTR a, LPCWSTR b) { return lstrcmpiW(LongFormOf(a), LongFormOf(b)) == 0; }
 
+CString FileNameOf(const CString& path) { return path.Mid(path.ReverseFind('\\') + 1); }
+
+// Whether the starter runs the program at image. Its module list can be out of reach (another
+// bitness, fewer rights); then the file name that the process list gives has to do.
+bool RunsProgram(const CStarterEntry& starter, LPCWSTR image)
+{
+    CString starterImage;
+    if (ImagePathOf(starter.processId, starterImage)) return SameFile(starterImage, image);
+    return !starter.programFileName.IsEmpty() &&
+           lstrcmpiW(FileNameOf(starter.programFileName), FileNameOf(image)) == 0;
+}
+
 }  // namespace
 
 void WaitForStarterToEnd(LPCWSTR image)
 {
-    const DWORD starterId = StarterProcessId();
-    if (starterId == 0) return;
+    const CStarterEntry starterEntry = StarterEntry();
+    if (starterEntry.processId == 0) return;
     // The handle keeps the id from going to another process while the checks below run.
     const CKernelHandle starter(
-        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, starterId));
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, starterEntry.processId));
     if (!starter.IsValid()) return;
     // A process that began after this one cannot have started it. (Equal times: the clock's
     // step is coarse, and a starter may start its updater within one.)
@@ -79,7 +107,6 @@ void WaitForStarterToEnd(LPCWSTR image)
         return;
     // Only the main program is waited for: a script or shell that started the updater may well
     // be waiting for the updater in turn.
-    CString starterImage;
-    if (!ImagePathOf(starterId, starterImage) || !SameFile(starterImage, image)) return;
+    if (!RunsProgram(starterEntry, image)) return;
     WaitForSingleObject(starter, INFINITE);
 }
