@@ -5,6 +5,7 @@
 #include "handover/Handover.h"
 #include "install/DurabilityBarriers.h"
 #include "install/FilePromotion.h"
+#include "install/InstallLock.h"
 #include "install/OldProgramRemoval.h"
 #include "res/ResourceIds.h"
 #include "tray/TrayIcon.h"
@@ -28,6 +29,7 @@ BOOL CUpdaterApp::InitInstance()
 {
     if (HasTestMeSwitch()) return 0;
     if (HasRestartSwitch()) WaitForHandover();
+    WaitForInstallLock();
 
     CWnd hostWindow;
     hostWindow.CreateEx(0, TEXT("STATIC"), TEXT("norbe"), WS_CAPTION, kHostWindowRect, nullptr,
@@ -53,5 +55,6 @@ int CUpdaterApp::ExitInstance()
 {
     const int exitCode = CWinApp::ExitInstance();
     ReleaseHandover();
+    ReleaseInstallLock();
     return exitCode;
 }

@@ -2,6 +2,7 @@
 
 #include "AfxProgram.h"
 #include "ScopedHandle.h"
+#include "StarterProcess.h"
 #include "handover/HandoverMutexName.h"
 #include "handover/RelaunchCommand.h"
 #include "install/InstallPaths.h"
@@ -57,12 +58,22 @@ BOOL StartMainProgram()
     return StartProgram(image, RelaunchCommandLine(image));
 }
 
+// Whether the starter had the mutex open: then it is free now, and the updater holds none of it.
+bool WaitUntilHandoverIsFree()
+{
+    const CHandoverSlot slot(CreateMutexW(nullptr, FALSE, kHandoverMutexName));
+    if (!MutexExistedBefore(GetLastError())) return false;
+    WaitUntilFree(g_hHandoverMutex);
+    return true;
+}
+
 }  // namespace
 
 void WaitForHandover()
 {
-    const CHandoverSlot slot(CreateMutexW(nullptr, FALSE, kHandoverMutexName));
-    if (MutexExistedBefore(GetLastError())) WaitUntilFree(g_hHandoverMutex);
+    // A free mutex does not mean its owner is gone: the main program's image stays in use
+    // until its process has ended, and the file work must not meet it.
+    if (WaitUntilHandoverIsFree()) WaitForStarterToEnd(MainProgramImage(DeriveInstallPaths()));
 }
 
 BOOL RelaunchMainProgram()

@@ -9,8 +9,9 @@
 // ReleaseHandover, which its thread then owns; empty (null) at every other moment.
 extern HANDLE g_hHandoverMutex;
 
-// Waits until the process that started the updater has let the mutex go, that is, has ended.
-// Goes on at once when nobody owns it. Afterwards the updater holds nothing of the mutex.
+// Waits until the process that started the updater has let the mutex go and, when that process
+// is the main program, until it has ended. Goes on at once when nobody has the mutex open.
+// Afterwards the updater holds nothing of the mutex.
 void WaitForHandover();
 
 // Takes ownership of the mutex and starts the main program with "--Restart", which then waits

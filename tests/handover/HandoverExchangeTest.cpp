@@ -12,6 +12,7 @@
 #include "TestProcess.h"
 #include "handover/HandoverMutexName.h"
 #include "handover/LaunchPath.h"
+#include "install/InstallLock.h"
 
 namespace {
 
@@ -96,10 +97,39 @@ public:
     }
 
     CString MainProgram() const { return m_install + TEXT("Telmaro.exe"); }
+    const CString& UpdateDir() const { return m_update; }
     const CString& Updater() const { return m_updater; }
     CString Installed(LPCWSTR name) const { return m_install + name; }
     std::string Record() const { return ReadBytes(m_install + TEXT("standin.log")); }
     bool FileWorkDone() const { return Exists(Installed(TEXT("new.dat"))); }
+    // Whether the main program installed is the one the update brought (a copy of the stand-in).
+    bool HasNewMainProgram() const
+    {
+        return !Exists(m_update + TEXT("Telmaro.exe")) &&
+               ReadBytes(MainProgram()) == ReadBytes(StandInExecutable());
+    }
+    // Whether a line of the log ends in an error code (in any code page: the other lines end in a
+    // quoted name).
+    bool LogHasErrorLine() const
+    {
+        std::istringstream lines(Log());
+        for (std::string line; std::getline(lines, line);)
+            if (line.size() >= 2 && line[line.size() - 2] >= '0' && line[line.size() - 2] <= '9')
+                return true;
+        return false;
+    }
+    std::string Log() const { return ReadBytes(Installed(TEXT("update_telmaro.log"))); }
+    // Whether the log has come to hold so many lines within the time.
+    bool WaitForLogLines(long count, DWORD timeoutMilliseconds) const
+    {
+        const DWORD start = GetTickCount();
+        for (;;) {
+            const std::string log = Log();
+            if (std::count(log.begin(), log.end(), '\n') >= count) return true;
+            if (GetTickCount() - start > timeoutMilliseconds) return false;
+            Sleep(5);
+        }
+    }
 
     // The record once count instances have ended; what there is after the time-out otherwise.
     std::vector<std::vector<Event>> WaitForEndsOf(size_t count) const
@@ -122,6 +152,27 @@ private:
     CString m_update;
     CString m_updater;
 };
+
+// Whether the hand-over mutex exists: some process has it open.
+bool HandoverMutexExists()
+{
+    const CKernelHandle probe(CreateMutexW(nullptr, FALSE, kHandoverMutexName));
+    return GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+// Waits until no updater holds the install's lock and nobody has the hand-over mutex open: then
+// every updater that had taken the lock has ended, and so has the main program it relaunched.
+// Whether that came within a minute.
+bool UpdatersHaveEnded(const CString& installDir)
+{
+    const CKernelHandle lock(CreateMutexW(nullptr, FALSE, InstallLockName(installDir)));
+    const DWORD waited = WaitForSingleObject(lock, 60000);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return false;
+    ReleaseMutex(lock);
+    for (const DWORD start = GetTickCount(); HandoverMutexExists(); Sleep(10))
+        if (GetTickCount() - start > 60000) return false;
+    return true;
+}
 
 class HandoverExchangeTest : public ::testing::Test {
 protected:
@@ -227,16 +278,127 @@ TEST_F(HandoverExchangeTest, WhileAnotherProcessOwnsTheMutexTheUpdaterWaitsThenR
     EXPECT_FALSE(Exists(install.Installed(TEXT("standin.log"))));
 }
 
-// Without a new main program the start fails: nothing about it is logged.
+// With no main program installed nor staged the start fails: nothing about it is logged.
 TEST_F(HandoverExchangeTest, AFailedStartIsNotLogged)
 {
     const Install install(TEXT("install"), false);
+    ASSERT_TRUE(DeleteFileW(install.MainProgram()));
     const ProgramResult run = RunProgram(install.Updater(), Quoted(install.Updater()));
     ASSERT_TRUE(run.finished);
     const std::string log = ReadBytes(install.Installed(TEXT("update_telmaro.log")));
-    // The deletion of the old main program and the move of the data file, nothing else.
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    // The move of the data file, nothing else.
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_FALSE(Exists(install.MainProgram()));
+    EXPECT_FALSE(Exists(install.Installed(TEXT("standin.log"))));
+}
+
+// An update that ships no main program keeps the installed one, and starts it again.
+TEST_F(HandoverExchangeTest, AnUpdateWithoutANewMainProgramRelaunchesTheInstalledOne)
+{
+    const Install install(TEXT("install"), false);
+    CStartedProgram starter(install.MainProgram(), TEXT("--update --linger=0"));
+    ASSERT_TRUE(starter.WaitForEnd(60000));
+    const std::vector<std::vector<Event>> instances = install.WaitForEndsOf(2);
+    ASSERT_EQ(instances.size(), 2u) << install.Record();
+    EXPECT_EQ(NamesOf(instances[1]), (std::vector<std::string>{"start", "wait-ended", "end"}));
+    EXPECT_TRUE(Lists(Find(instances[1], "end"), "new.dat")) << install.Record();
+    EXPECT_TRUE(Exists(install.MainProgram()));
+}
+
+// Two updaters on one install take turns, also while the first waits at its relaunch for a
+// hand-over mutex that another process owns: the second touches nothing meanwhile, and once the
+// mutex is free both end.
+TEST_F(HandoverExchangeTest, ASecondUpdaterWaitsForTheFirstEvenAtItsRelaunch)
+{
+    const Install install(TEXT("install"));
+    CHelperHolding owner(TEXT("create-owned"), kHandoverMutexName);
+    ASSERT_EQ(owner.WaitForReady(), "0");
+    CStartedProgram first(install.Updater(), TEXT(""));
+    ASSERT_TRUE(install.WaitForLogLines(3, 30000)) << install.Log();  // deletion and two moves
+    const std::string firstLog = install.Log();
+
+    CStartedProgram second(install.Updater(), TEXT(""));
+    EXPECT_FALSE(second.WaitForEnd(1000));
+    EXPECT_EQ(install.Log(), firstLog);
+    EXPECT_TRUE(Exists(install.MainProgram()));
+
+    EXPECT_TRUE(owner.Stop());
+    EXPECT_TRUE(first.WaitForEnd());
+    EXPECT_TRUE(second.WaitForEnd());
+    // The second found nothing to replace: its log, started afresh, is empty.
+    EXPECT_EQ(install.Log(), "");
+    EXPECT_TRUE(install.HasNewMainProgram());
+    EXPECT_TRUE(install.FileWorkDone());
+    EXPECT_TRUE(UpdatersHaveEnded(install.Installed(TEXT(""))));
+}
+
+// A main program that lets the mutex go before it ends still runs from its image, which Windows
+// does not let anyone delete: the file work must wait until the starter has ended, or the old
+// main program stays and blocks the new one.
+TEST_F(HandoverExchangeTest, AStarterThatLivesOnAfterItsReleaseDoesNotBlockItsReplacement)
+{
+    const Install install(TEXT("install"));
+    ASSERT_TRUE(DeleteFileW(install.MainProgram()));
+    ASSERT_TRUE(CopyProgram(HelperExecutable(), install.MainProgram()));
+    CHelperHolding starter(install.MainProgram(), TEXT("hand-over"), kHandoverMutexName,
+                           install.Updater());
+    ASSERT_EQ(starter.WaitForReady(), "0");
+    // Long enough for the updater to start and meet the running image, were it not waiting.
+    install.WaitForLogLines(1, 1500);
+    EXPECT_TRUE(starter.Stop());
+
+    // The deletion, and the moves of the new main program and the data file, without a failure.
+    ASSERT_TRUE(install.WaitForLogLines(3, 30000)) << install.Log();
+    EXPECT_FALSE(install.LogHasErrorLine()) << install.Log();
+    EXPECT_TRUE(UpdatersHaveEnded(install.Installed(TEXT(""))));
+    EXPECT_TRUE(install.HasNewMainProgram());
+    EXPECT_TRUE(install.FileWorkDone());
+}
+
+// Only the main program is waited for: another starter (a script, a shell) may in turn be
+// waiting for the updater, so the file work goes on while it still runs.
+TEST_F(HandoverExchangeTest, AStarterThatIsNotTheMainProgramIsNotWaitedFor)
+{
+    const Install install(TEXT("install"));
+    CHelperHolding starter(HelperExecutable(), TEXT("hand-over"), kHandoverMutexName,
+                           install.Updater());
+    ASSERT_EQ(starter.WaitForReady(), "0");
+    EXPECT_TRUE(install.WaitForLogLines(3, 30000)) << install.Log();
+    EXPECT_TRUE(install.FileWorkDone());
+    EXPECT_TRUE(starter.Stop());
+    EXPECT_TRUE(UpdatersHaveEnded(install.Installed(TEXT(""))));
+}
+
+// Two instances of the main program that hand over together start two updaters on one install:
+// the updaters take turns, and the update comes out whole.
+TEST_F(HandoverExchangeTest, TwoMainProgramsHandingOverTogetherLoseNothing)
+{
+    const Install install(TEXT("install"));
+    const int kFiles = 500;
+    const auto nameOf = [](int i) {
+        CString name;
+        name.Format(TEXT("data-%04d.dat"), i);
+        return name;
+    };
+    for (int i = 0; i < kFiles; ++i) WriteBytes(install.UpdateDir() + nameOf(i), Narrow(nameOf(i)));
+
+    CStartedProgram one(install.MainProgram(), TEXT("--update --linger=0"));
+    CStartedProgram two(install.MainProgram(), TEXT("--update --linger=0"));
+    ASSERT_TRUE(one.WaitForEnd(60000));
+    ASSERT_TRUE(two.WaitForEnd(60000));
+    // Both updaters run by now. Once nothing is left to move, the one that moved it all has taken
+    // the lock, and the other has no more to do than its turn.
+    for (const DWORD start = GetTickCount(); ListNames(install.UpdateDir()).size() > 1; Sleep(10))
+        if (GetTickCount() - start > 60000) break;
+    ASSERT_TRUE(UpdatersHaveEnded(install.Installed(TEXT(""))));
+
+    int lost = 0;
+    for (int i = 0; i < kFiles; ++i)
+        if (ReadBytes(install.Installed(nameOf(i))) != Narrow(nameOf(i))) ++lost;
+    EXPECT_EQ(lost, 0);
+    EXPECT_TRUE(install.HasNewMainProgram());
+    EXPECT_EQ(ReadBytes(install.Installed(TEXT("new.dat"))), "new");
+    EXPECT_EQ(ListNames(install.UpdateDir()).size(), 1u);  // the updater
 }
 
 }  // namespace

@@ -14,6 +14,10 @@
 //   own-start NAME READY STOP     creates it owned and starts this program with
 //                                 "wait NAME READY.done"; READY: the start's result; then as
 //                                 above
+//   hand-over NAME PROGRAM READY STOP
+//                                 creates it owned, starts PROGRAM with "--Restart" and releases
+//                                 it at once, keeping it open: a starter that lets go before its
+//                                 own end; READY: the start's result; then as above
 //   echo OUT                      OUT: the command line
 //   exit CODE                     ends with that exit code
 //   sleep MILLISECONDS            ends after that time
@@ -138,6 +142,22 @@ int RunCommand(const std::vector<CString>& words)
                                        nullptr, nullptr, &startup, &started);
         WriteNumber(word(3), ok ? 0 : GetLastError());
         RunUntilFileExists(word(4));
+        return mutex ? 0 : 1;
+    }
+    if (command == TEXT("hand-over")) {
+        HANDLE mutex = CreateMutexW(nullptr, TRUE, word(2));
+        const CString commandLine = TEXT("\"") + word(3) + TEXT("\" --Restart");
+        std::vector<WCHAR> buffer(commandLine.GetString(),
+                                  commandLine.GetString() + commandLine.GetLength() + 1);
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started = {};
+        const BOOL ok = CreateProcessW(word(3), buffer.data(), nullptr, nullptr, FALSE, 0,
+                                       nullptr, nullptr, &startup, &started);
+        const DWORD startError = ok ? 0 : GetLastError();
+        ReleaseMutex(mutex);
+        WriteNumber(word(4), startError);
+        RunUntilFileExists(word(5));
         return mutex ? 0 : 1;
     }
     if (command == TEXT("echo")) {

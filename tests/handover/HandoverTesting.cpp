@@ -74,9 +74,16 @@ void CStartedProgram::Kill()
 }
 
 CHelperHolding::CHelperHolding(LPCWSTR command, const CString& mutexName)
-    : m_program(HelperExecutable(), CString(command) + TEXT(" ") + mutexName + TEXT(" ") +
-                                        Quoted(m_files / TEXT("ready")) + TEXT(" ") +
-                                        Quoted(m_files / TEXT("stop")))
+    : CHelperHolding(HelperExecutable(), command, mutexName, CString())
+{
+}
+
+CHelperHolding::CHelperHolding(const CString& image, LPCWSTR command, const CString& mutexName,
+                               const CString& program)
+    : m_program(image, CString(command) + TEXT(" ") + mutexName + TEXT(" ") +
+                           (program.IsEmpty() ? CString() : Quoted(program) + TEXT(" ")) +
+                           Quoted(m_files / TEXT("ready")) + TEXT(" ") +
+                           Quoted(m_files / TEXT("stop")))
 {
     EXPECT_TRUE(m_program.Started()) << "helper start error " << m_program.StartError();
 }

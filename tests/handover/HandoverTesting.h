@@ -42,11 +42,14 @@ private:
     DWORD m_processId = 0;
 };
 
-// The helper in one of its holding commands ("create-owned", "own", "open", "own-start") on a
-// mutex, which holds until Stop() or Kill().
+// The helper in one of its holding commands ("create-owned", "own", "open", "own-start",
+// "hand-over") on a mutex, which holds until Stop() or Kill().
 class CHelperHolding {
 public:
     CHelperHolding(LPCWSTR command, const CString& mutexName);
+    // The helper run from image (a copy of it), with a program for "hand-over" to start.
+    CHelperHolding(const CString& image, LPCWSTR command, const CString& mutexName,
+                   const CString& program);
     // What the helper wrote once it held (a last-error code or a wait result); empty if it did
     // not within the time.
     std::string WaitForReady(DWORD timeoutMilliseconds = 30000) const;

@@ -1,6 +1,6 @@
 // The updater killed at many points of a 1,000-file update loses nothing: after each kill every
 // new file is in exactly one place, whole; the log holds whole lines only; and a second run
-// completes the update.
+// completes the update, the new main program included.
 //
 // The points: most kills come a random time after the log has appeared (the promotion starts at
 // once), spread over the promotion's length as measured first; some come a random time after the
@@ -93,6 +93,7 @@ RunLength MeasureRunLength()
     if (!afterSecondRun.staged.empty())
         return ::testing::AssertionFailure() << afterSecondRun.staged.size()
                                              << " files left in the update directory";
+
     if (secondLog.moved != afterKill.staged)
         return ::testing::AssertionFailure() << "the second run logged " << secondLog.moved.size()
                                              << " moves for " << afterKill.staged.size()

@@ -1,6 +1,8 @@
 #include "InterruptibleUpdate.h"
 
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "ScopedHandle.h"
 #include "TestProcess.h"
@@ -17,6 +19,27 @@ double SecondsSince(Clock::time_point start)
 bool HasEnded(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
 
 CString QuotedCommandLine(const CString& program) { return WCHAR('"') + program + WCHAR('"'); }
+
+// A started updater, not waited for.
+struct StartedUpdater {
+    CKernelHandle process;
+    CKernelHandle thread;
+};
+
+std::unique_ptr<StartedUpdater> StartUpdater(const CString& updater)
+{
+    CString commandLine = QuotedCommandLine(updater);  // the start may write to it
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    if (!CreateProcessW(updater, commandLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &started))
+        return nullptr;
+    auto updaterProcess = std::make_unique<StartedUpdater>();
+    updaterProcess->process.Reset(started.hProcess);
+    updaterProcess->thread.Reset(started.hThread);
+    return updaterProcess;
+}
 
 }  // namespace
 
@@ -37,6 +60,7 @@ InterruptibleUpdate::InterruptibleUpdate()
 
 CString InterruptibleUpdate::NameOf(int index)
 {
+    if (index == kMainProgramIndex) return TEXT("Telmaro.exe");
     CString name;
     name.Format(index % 100 == 7 ? TEXT("файл-%04d.dat") : TEXT("file-%04d.dat"), index);
     return name;
@@ -92,4 +116,19 @@ bool InterruptibleUpdate::RunToEnd() const
 {
     const CString updater = m_update + m_updaterName;
     return RunProgram(updater, QuotedCommandLine(updater)).finished;
+}
+
+bool InterruptibleUpdate::RunTogether(int count) const
+{
+    std::vector<std::unique_ptr<StartedUpdater>> updaters;
+    for (int i = 0; i < count; ++i) updaters.push_back(StartUpdater(m_update + m_updaterName));
+    bool allEnded = true;
+    for (const auto& updater : updaters) {
+        if (!updater) return false;
+        if (WaitForSingleObject(updater->process, 60000) != WAIT_OBJECT_0) {
+            TerminateProcess(updater->process, 1);
+            allEnded = false;
+        }
+    }
+    return allEnded;
 }

@@ -1,7 +1,9 @@
 // A 1,000-file update in a temporary directory, for runs of the updater that are cut short:
 // install\ with the old versions of every other file, install\update\ with the updater and the
 // new files. Each file's contents name the file and its version and differ in length from its
-// neighbours', so a file that is not whole, or holds another's contents, shows.
+// neighbours', so a file that is not whole, or holds another's contents, shows. One of the files
+// is the main program, old and new: the one file the updater deletes before it moves its
+// replacement in.
 #pragma once
 
 #include <string>
@@ -25,6 +27,7 @@ struct InterruptedRun {
 class InterruptibleUpdate {
 public:
     static const int kFileCount = 1000;
+    static const int kMainProgramIndex = 0;
 
     InterruptibleUpdate();
 
@@ -33,7 +36,8 @@ public:
     const CString& UpdaterName() const { return m_updaterName; }
     CString LogPath() const { return m_install + TEXT("update_telmaro.log"); }
 
-    static CString NameOf(int index);  // a few are Cyrillic, so that log lines vary in bytes
+    // A few are Cyrillic, so that log lines vary in bytes; kMainProgramIndex is "Telmaro.exe".
+    static CString NameOf(int index);
     static std::string NewContents(int index);
     static std::string OldContents(int index);
     static bool HasOldVersion(int index) { return index % 2 == 0; }
@@ -42,6 +46,9 @@ public:
     InterruptedRun RunAndKill(const KillPoint& point) const;
     // Runs the updater to its end; false when it did not end in a minute.
     bool RunToEnd() const;
+    // Starts the updater count times at once and waits for all; false when one did not start,
+    // or not all had ended in a minute.
+    bool RunTogether(int count) const;
 
 private:
     TempDir m_root;

@@ -32,6 +32,44 @@ TEST_F(FileWork, AMissingMainProgramIsLoggedWithTheSystemsCode)
     EXPECT_EQ(ReadBytes(sample.Installed(TEXT("Telmaro.exe"))), "new");
 }
 
+// What the update directory holds in the main program's name decides whether the old one goes.
+// Without a file of that name (an update that ships none, or a run after an interrupted one
+// that had moved it up already) the installed one is the only main program there is.
+TEST(OldProgramRemoval, TheMainProgramIsDeletedOnlyWhenANewOneIsStaged)
+{
+    enum class Staged { File, Nothing, Directory };
+    const struct {
+        const char* what;
+        Staged staged;
+        const char* installedAfter;
+    } cases[] = {
+        {"a new main program", Staged::File, "new main"},
+        {"no main program", Staged::Nothing, "installed main"},
+        {"a directory of its name", Staged::Directory, "installed main"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        SampleInstall sample;
+        WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "installed main");
+        WriteBytes(sample.LogPath(), "an earlier run\r\n");
+        if (row.staged == Staged::File) WriteBytes(sample.Staged(TEXT("Telmaro.exe")), "new main");
+        if (row.staged == Staged::Directory) MakeDirectory(sample.Staged(TEXT("Telmaro.exe")));
+        WriteBytes(sample.Staged(TEXT("data.bin")), "new data");
+        std::vector<CString> expected;
+        if (row.staged == Staged::File) expected.push_back(DeletionMessage(TEXT("Telmaro.exe")));
+        for (const CString& name : ListNames(sample.UpdateDir()))
+            if (name != FileNameOf(sample.Updater()) && !IsDirectory(sample.Staged(name)))
+                expected.push_back(MoveMessage(name));
+
+        ASSERT_TRUE(sample.Run(TEXT("")).finished);
+
+        // The log is started afresh all the same.
+        EXPECT_TRUE(sample.LogIs(expected));
+        EXPECT_EQ(ReadBytes(sample.Installed(TEXT("Telmaro.exe"))), row.installedAfter);
+        EXPECT_EQ(ReadBytes(sample.Installed(TEXT("data.bin"))), "new data");
+    }
+}
+
 TEST_F(FileWork, AnUndeletableMainProgramStaysAndBlocksItsReplacement)
 {
     MakeDirectory(sample.Installed(TEXT("Telmaro.exe")));  // a directory of that name
@@ -75,7 +113,7 @@ TEST_F(FileWork, ADestinationInTheWayFailsOnlyItsOwnMove)
     MakeDirectory(sample.Installed(TEXT("blocked.dat")));
     WriteBytes(sample.Staged(TEXT("blocked.dat")), "new blocked");
     WriteBytes(sample.Staged(TEXT("free.dat")), "new free");
-    std::vector<CString> expected = {DeletionMessage(TEXT("Telmaro.exe"))};
+    std::vector<CString> expected;
     for (const CString& name : ListNames(sample.UpdateDir())) {
         if (name == FileNameOf(sample.Updater())) continue;
         expected.push_back(MoveMessage(name));
@@ -96,8 +134,7 @@ TEST_F(FileWork, ADestinationInUseFailsItsMove)
         CFileHandle inUse(HoldExclusively(sample.Installed(TEXT("busy.dll"))));
         RunUpdate();
     }
-    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), MoveMessage(TEXT("busy.dll")),
-                              MoveErrorMessage(183)}));
+    EXPECT_TRUE(sample.LogIs({MoveMessage(TEXT("busy.dll")), MoveErrorMessage(183)}));
     EXPECT_EQ(ReadBytes(sample.Installed(TEXT("busy.dll"))), "old busy");
     EXPECT_EQ(ReadBytes(sample.Staged(TEXT("busy.dll"))), "new busy");
 }
@@ -118,13 +155,14 @@ TEST_F(FileWork, ALockedLogIsLeftAsItWasWhileTheFilesStillMove)
 {
     WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
     WriteBytes(sample.LogPath(), "an earlier run\r\n");
+    WriteBytes(sample.Staged(TEXT("Telmaro.exe")), "new main");
     WriteBytes(sample.Staged(TEXT("data.bin")), "new");
     {
         CFileHandle locked(HoldExclusively(sample.LogPath()));
         RunUpdate();
     }
     EXPECT_EQ(sample.Log(), "an earlier run\r\n");
-    EXPECT_FALSE(Exists(sample.Installed(TEXT("Telmaro.exe"))));
+    EXPECT_EQ(ReadBytes(sample.Installed(TEXT("Telmaro.exe"))), "new main");
     EXPECT_EQ(ReadBytes(sample.Installed(TEXT("data.bin"))), "new");
 }
 
@@ -134,7 +172,7 @@ TEST_F(FileWork, SubDirectoriesAndTheUpdaterItselfStayUnlogged)
     MakeDirectory(sample.Staged(TEXT("sub")));
     WriteBytes(sample.Staged(TEXT("sub\\deep.txt")), "deep");
     RunUpdate();
-    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe"))}));
+    EXPECT_TRUE(sample.LogIs({}));
     EXPECT_EQ(ReadBytes(sample.Staged(TEXT("sub\\deep.txt"))), "deep");
     EXPECT_TRUE(Exists(sample.Updater()));
 }
@@ -154,7 +192,7 @@ TEST_F(FileWork, ANameDifferingFromTheUpdatersOnlyInCaseIsMoved)
     WriteBytes(sample.Staged(capitals), "not the updater");
     WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
     RunUpdate();
-    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), MoveMessage(capitals)}));
+    EXPECT_TRUE(sample.LogIs({MoveMessage(capitals)}));
     EXPECT_EQ(ReadBytes(sample.Installed(capitals)), "not the updater");
     EXPECT_TRUE(Exists(sample.Updater()));
 }
@@ -173,7 +211,7 @@ TEST_F(FileWork, EveryNameMovesUnderItsOwnName)
     // Linux holds every one of these names; Windows may refuse the last two.
     ASSERT_GE(created.size(), NamesHoldAnyBytes() ? 4u : 2u);
     WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
-    std::vector<CString> expected = {DeletionMessage(TEXT("Telmaro.exe"))};
+    std::vector<CString> expected;
     for (const CString& name : ListNames(sample.UpdateDir()))
         if (name != FileNameOf(sample.Updater())) expected.push_back(MoveMessage(name));
     RunUpdate();
@@ -201,21 +239,25 @@ TEST_F(Phases, ALogHeldDuringTheRemovalOnlyGainsThePromotionsLines)
 {
     WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
     WriteBytes(sample.LogPath(), "an earlier run\r\n");
+    WriteBytes(sample.Staged(TEXT("Telmaro.exe")), "new main");
     WriteBytes(sample.Staged(TEXT("data.bin")), "new");
     Run(TEXT("hold-log-during-removal"));
-    EXPECT_FALSE(Exists(sample.Installed(TEXT("Telmaro.exe"))));
+    // The new one could move in: the old one was gone.
+    EXPECT_EQ(ReadBytes(sample.Installed(TEXT("Telmaro.exe"))), "new main");
     const std::string log = sample.Log();
     ASSERT_EQ(log.rfind("an earlier run\r\n", 0), 0u) << log;
     EXPECT_NE(log.find("'data.bin'\r\n"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Telmaro"), std::string::npos) << log;
+    EXPECT_EQ(log.find(Ansi(DeletionMessage(TEXT("Telmaro.exe")))), std::string::npos) << log;
 }
 
 TEST_F(Phases, ALogHeldDuringThePromotionOnlyHasTheRemovalsLines)
 {
     WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
+    WriteBytes(sample.Staged(TEXT("Telmaro.exe")), "new main");
     WriteBytes(sample.Staged(TEXT("data.bin")), "new");
     Run(TEXT("hold-log-during-promotion"));
     EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe"))}));
+    EXPECT_EQ(ReadBytes(sample.Installed(TEXT("Telmaro.exe"))), "new main");
     EXPECT_EQ(ReadBytes(sample.Installed(TEXT("data.bin"))), "new");
 }
 

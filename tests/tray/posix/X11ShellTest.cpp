@@ -318,8 +318,7 @@ TEST(X11Shell, WithoutTheXLibraryAnUpdateCompletesAndShowsNothing)
     unsetenv("LD_LIBRARY_PATH");
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0u);
-    EXPECT_TRUE(
-        sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), MoveMessage(TEXT("data.bin"))}));
+    EXPECT_TRUE(sample.LogIs({MoveMessage(TEXT("data.bin"))}));  // no new main program staged
 }
 
 // A display of the test's own that is no X server's: it accepts connections on the socket of
