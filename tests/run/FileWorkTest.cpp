@@ -146,8 +146,7 @@ TEST_F(FileWork, AStagedFileNamedAsTheLogLeavesTheRunsLogWhole)
     WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
     WriteBytes(sample.Staged(TEXT("update_telmaro.log")), "staged log");
     RunUpdate();
-    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")),
-                              MoveMessage(TEXT("update_telmaro.log")), MoveErrorMessage(183)}));
+    EXPECT_TRUE(sample.LogIs({MoveMessage(TEXT("update_telmaro.log")), MoveErrorMessage(183)}));
     EXPECT_EQ(ReadBytes(sample.Staged(TEXT("update_telmaro.log"))), "staged log");
 }
 

@@ -460,8 +460,7 @@ TEST(X11Shell, AServerThatIsSilentClosesOrAnswersLateHoldsNoUpdateUp)
         setenv("DISPLAY", realDisplay.c_str(), 1);
         ASSERT_TRUE(result.finished) << "the updater was still running after a minute";
         EXPECT_EQ(result.exitCode, 0u);
-        EXPECT_TRUE(
-            sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), MoveMessage(TEXT("data.bin"))}));
+        EXPECT_TRUE(sample.LogIs({MoveMessage(TEXT("data.bin"))}));  // no new main program staged
         EXPECT_EQ(ReadBytes(sample.Installed(TEXT("data.bin"))), "new data");
     }
     EXPECT_EQ(Probe("gone")["gone"], "1") << "no icon is left behind in the real tray";
