@@ -8,6 +8,7 @@
 #include "CommandLineRules.h"
 #include "FuzzCheck.h"
 #include "ReferenceUtf.h"
+#include "StdStrings.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ std::u16string WithoutQuotes(std::u16string text)
 void CheckSplitOfAnyLine(const std::u16string& text)
 {
     const std::u16string line = text.substr(0, text.find(u'\0'));
-    const std::vector<std::u16string> arguments = SplitCommandLine(line.c_str());
+    const std::vector<std::u16string> arguments = Std(SplitCommandLine(line.c_str()));
     FUZZ_CHECK(line.empty() == arguments.empty(), "a line has arguments unless it is empty");
     for (const std::u16string& argument : arguments)
         FUZZ_CHECK(argument.find(u'\0') == std::u16string::npos, "no argument holds a NUL");
@@ -45,17 +46,18 @@ void CheckSplitOfAnyLine(const std::u16string& text)
         FUZZ_CHECK(arguments[0].find(u'"') == std::u16string::npos,
                    "the program name comes without quotes");
 
-    const std::u16string joined = JoinCommandLine(arguments);
-    FUZZ_CHECK(SplitCommandLine(joined.c_str()) == arguments, "a re-joined line splits the same");
+    const std::u16string joined = Std(JoinCommandLine(TextOf(arguments)));
+    FUZZ_CHECK(Std(SplitCommandLine(joined.c_str())) == arguments,
+               "a re-joined line splits the same");
 }
 
 void CheckJoinOfAnyArguments(const std::u16string& text)
 {
     std::vector<std::u16string> arguments = ArgumentsOf(text);
-    const std::u16string joined = JoinCommandLine(arguments);
+    const std::u16string joined = Std(JoinCommandLine(TextOf(arguments)));
     FUZZ_CHECK(joined.find(u'\0') == std::u16string::npos, "a joined line holds no NUL");
     arguments[0] = WithoutQuotes(arguments[0]);
-    FUZZ_CHECK(SplitCommandLine(joined.c_str()) == arguments, "joined arguments split back");
+    FUZZ_CHECK(Std(SplitCommandLine(joined.c_str())) == arguments, "joined arguments split back");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "FuzzInput.h"
 #include "Names.h"
 #include "ReferenceUtf.h"
+#include "StdStrings.h"
 
 namespace {
 
@@ -40,16 +41,16 @@ bool HoldsLoneSurrogate(const std::u16string& text)
 void CheckNamesAndPaths(const std::string& bytes)
 {
     std::string path = bytes.substr(0, bytes.find('\0'));
-    const std::u16string view = WindowsPathOf(path);
-    FUZZ_CHECK(LinuxPathOf(view.c_str()) == path, "a path round-trips");
-    FUZZ_CHECK(LinuxPathOf(view.data(), static_cast<int>(view.size())) == path,
+    const std::u16string view = Std(WindowsPathOf(TextOf(path)));
+    FUZZ_CHECK(Std(LinuxPathOf(view.c_str())) == path, "a path round-trips");
+    FUZZ_CHECK(Std(LinuxPathOf(view.data(), static_cast<int>(view.size()))) == path,
                "a path round-trips through a counted text");
 
     std::string name = path;
     for (char& byte : name)
         if (byte == '/') byte = '_';
-    const std::u16string nameView = WindowsPathOf(name);
-    FUZZ_CHECK(LinuxPathOf(nameView.c_str()) == name, "a name round-trips");
+    const std::u16string nameView = Std(WindowsPathOf(TextOf(name)));
+    FUZZ_CHECK(Std(LinuxPathOf(nameView.c_str())) == name, "a name round-trips");
     FUZZ_CHECK(HoldsNothingAWindowsNameCannot(nameView), "a name's view is a Windows name");
     FUZZ_CHECK(nameView.size() <= name.size(), "a view is never longer than its bytes");
 }
@@ -57,13 +58,13 @@ void CheckNamesAndPaths(const std::string& bytes)
 // Arguments keep every byte; text is strict UTF-8 both ways.
 void CheckArgumentsAndText(const std::string& bytes)
 {
-    const std::u16string argument = Utf16ArgumentOf(bytes);
-    FUZZ_CHECK(Utf8ArgumentOf(argument.data(), static_cast<int>(argument.size())) == bytes,
+    const std::u16string argument = Std(Utf16ArgumentOf(TextOf(bytes)));
+    FUZZ_CHECK(Std(Utf8ArgumentOf(argument.data(), static_cast<int>(argument.size()))) == bytes,
                "an argument round-trips");
 
-    const std::u16string text = Utf16Of(bytes);
+    const std::u16string text = Std(Utf16Of(TextOf(bytes)));
     FUZZ_CHECK(!HoldsLoneSurrogate(text), "text converts to well-formed UTF-16");
-    const std::string back = Utf8Of(text.data(), static_cast<int>(text.size()));
+    const std::string back = Std(Utf8Of(text.data(), static_cast<int>(text.size())));
     FUZZ_CHECK(IsWellFormedUtf8(back), "text converts to well-formed UTF-8");
     if (IsWellFormedUtf8(bytes)) FUZZ_CHECK(back == bytes, "well-formed text round-trips");
 }
@@ -71,14 +72,14 @@ void CheckArgumentsAndText(const std::string& bytes)
 // From the Windows side any UTF-16 maps to some Linux path, and that path is a fixed point.
 void CheckAnyWindowsPath(const std::u16string& units)
 {
-    const std::string path = LinuxPathOf(units.data(), static_cast<int>(units.size()));
-    const std::u16string view = WindowsPathOf(path);
-    FUZZ_CHECK(LinuxPathOf(view.data(), static_cast<int>(view.size())) == path,
+    const std::string path = Std(LinuxPathOf(units.data(), static_cast<int>(units.size())));
+    const std::u16string view = Std(WindowsPathOf(TextOf(path)));
+    FUZZ_CHECK(Std(LinuxPathOf(view.data(), static_cast<int>(view.size()))) == path,
                "a mapped path is stable");
-    const std::string text = Utf8Of(units.data(), static_cast<int>(units.size()));
+    const std::string text = Std(Utf8Of(units.data(), static_cast<int>(units.size())));
     FUZZ_CHECK(IsWellFormedUtf8(text), "any UTF-16 converts to well-formed UTF-8");
     if (!HoldsLoneSurrogate(units))
-        FUZZ_CHECK(Utf16Of(text) == units, "well-formed UTF-16 round-trips");
+        FUZZ_CHECK(Std(Utf16Of(TextOf(text))) == units, "well-formed UTF-16 round-trips");
 }
 
 }  // namespace

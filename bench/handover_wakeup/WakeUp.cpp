@@ -55,8 +55,9 @@ void WriteByte(int fd)
 // One trial: the microseconds from the owner's letting go to the waiter's return, or -1.
 double Trial(Letting letting, int serial, Shared* shared)
 {
-    const std::u16string name = Utf16Of("norbe-bench-" + std::to_string(getpid()) + "-" +
-                                        std::to_string(serial));
+    const std::string nameBytes =
+        "norbe-bench-" + std::to_string(getpid()) + "-" + std::to_string(serial);
+    const std::u16string name = Utf16Of(nameBytes.c_str()).c_str();
     int ready[2], go[2];
     if (pipe(ready) != 0 || pipe(go) != 0) return -1;
     const pid_t owner = fork();

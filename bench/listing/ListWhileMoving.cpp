@@ -76,7 +76,7 @@ long CountEntries(const std::string& directory)
 {
     long count = 0;
     WIN32_FIND_DATAW data;
-    HANDLE search = FindFirstFileW((WindowsPathOf(directory) + u"\\*").c_str(), &data);
+    HANDLE search = FindFirstFileW((WindowsPathOf(directory.c_str()) + u"\\*").c_str(), &data);
     if (search == INVALID_HANDLE_VALUE) return 0;
     do
         if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++count;
@@ -102,8 +102,8 @@ Run ListWhileMoving(const std::string& root, long count)
     }
     close(directory);
 
-    const std::u16string source = WindowsPathOf(from) + u"\\";
-    const std::u16string destination = WindowsPathOf(to) + u"\\";
+    const std::u16string source = (WindowsPathOf(from.c_str()) + u"\\").c_str();
+    const std::u16string destination = (WindowsPathOf(to.c_str()) + u"\\").c_str();
     const auto start = std::chrono::steady_clock::now();
     WIN32_FIND_DATAW data;
     HANDLE search = FindFirstFileW((source + u"*").c_str(), &data);

@@ -57,6 +57,15 @@ public:
     T& back() { return m_items[m_size - 1]; }
     const T& back() const { return m_items[m_size - 1]; }
 
+    friend bool operator==(const Array& a, const Array& b)
+    {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!(a[i] == b[i])) return false;
+        return true;
+    }
+    friend bool operator!=(const Array& a, const Array& b) { return !(a == b); }
+
     template <class... Args>
     T& emplace_back(Args&&... args)
     {

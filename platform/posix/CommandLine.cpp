@@ -2,10 +2,9 @@
 // splitting it gives the arguments back, beginning with the program's path in the Windows view
 // (a started program has its Linux path as argv[0]; Process.cpp).
 #include <fcntl.h>
+#include <pthread.h>
 
 #include <cerrno>
-#include <string>
-#include <vector>
 
 #include "CommandLineRules.h"
 #include "Descriptor.h"
@@ -14,12 +13,12 @@
 namespace {
 
 // The arguments the kernel recorded for this process, each as the bytes it was given.
-std::vector<std::string> ReadOwnArguments()
+Array<Text8> ReadOwnArguments()
 {
-    std::vector<std::string> arguments;
+    Array<Text8> arguments;
     Descriptor file(open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC));
     if (!file) return arguments;
-    std::string bytes;
+    Text8 bytes;
     char buffer[4096];
     for (;;) {
         const ssize_t n = read(file.get(), buffer, sizeof buffer);
@@ -31,28 +30,34 @@ std::vector<std::string> ReadOwnArguments()
     }
     for (size_t start = 0; start < bytes.size();) {
         size_t end = bytes.find('\0', start);
-        if (end == std::string::npos) end = bytes.size();
+        if (end == Text8::npos) end = bytes.size();
         arguments.push_back(bytes.substr(start, end - start));
         start = end + 1;
     }
     return arguments;
 }
 
-std::u16string BuildCommandLine()
+Text16 BuildCommandLine()
 {
-    std::vector<std::u16string> arguments;
-    for (const std::string& argument : ReadOwnArguments())
+    Array<Text16> arguments;
+    for (const Text8& argument : ReadOwnArguments())
         // The program's own path, as the first word, is a path like any the logic sees.
         arguments.push_back(arguments.empty() ? WindowsPathOf(argument)
                                               : Utf16ArgumentOf(argument));
     return JoinCommandLine(arguments);
 }
 
+// Built on first use, by whichever thread asks first, and kept for the life of the process, as
+// Windows keeps its copy.
+pthread_once_t g_commandLineBuilt = PTHREAD_ONCE_INIT;
+Text16* g_commandLine = nullptr;
+
+void KeepCommandLine() { g_commandLine = new Text16(BuildCommandLine()); }
+
 }  // namespace
 
-// Built on first use and kept for the life of the process, as Windows keeps its copy.
 LPWSTR GetCommandLineW()
 {
-    static std::u16string commandLine = BuildCommandLine();
-    return &commandLine[0];
+    pthread_once(&g_commandLineBuilt, KeepCommandLine);
+    return g_commandLine->data();
 }

@@ -4,7 +4,7 @@ namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
-bool NeedsQuotes(const std::u16string& argument)
+bool NeedsQuotes(const Text16& argument)
 {
     if (argument.empty()) return true;
     for (char16_t c : argument)
@@ -14,9 +14,9 @@ bool NeedsQuotes(const std::u16string& argument)
 
 // The program name takes no escapes: quotes only group. A quote in it cannot be expressed (no
 // Windows file name holds one), so it is left out rather than let it swallow what follows.
-void AppendProgramName(std::u16string& line, const std::u16string& program)
+void AppendProgramName(Text16& line, const Text16& program)
 {
-    std::u16string name;
+    Text16 name;
     for (char16_t c : program)
         if (c != u'"') name += c;
     if (!NeedsQuotes(name)) {
@@ -30,7 +30,7 @@ void AppendProgramName(std::u16string& line, const std::u16string& program)
 
 // Backslashes are literal unless a quote follows them, so only those runs are doubled (and one
 // more escapes the quote itself); the closing quote counts as following the trailing run.
-void AppendArgument(std::u16string& line, const std::u16string& argument)
+void AppendArgument(Text16& line, const Text16& argument)
 {
     if (!NeedsQuotes(argument)) {
         line += argument;
@@ -56,9 +56,9 @@ void AppendArgument(std::u16string& line, const std::u16string& argument)
 }
 
 // The program: up to the first blank or tab outside quotes; the quotes themselves are dropped.
-std::u16string ReadProgramName(LPCWSTR& p)
+Text16 ReadProgramName(LPCWSTR& p)
 {
-    std::u16string program;
+    Text16 program;
     bool inQuotes = false;
     for (; *p && (inQuotes || !IsBlank(*p)); ++p) {
         if (*p == u'"')
@@ -72,9 +72,9 @@ std::u16string ReadProgramName(LPCWSTR& p)
 // One argument by the run time's rules: 2N backslashes and a quote give N backslashes and a
 // quote that opens or closes a quoted part; 2N+1 give N backslashes and a literal quote; other
 // backslashes are literal; inside a quoted part "" is a literal quote.
-std::u16string ReadArgument(LPCWSTR& p)
+Text16 ReadArgument(LPCWSTR& p)
 {
-    std::u16string argument;
+    Text16 argument;
     bool inQuotes = false;
     while (*p && (inQuotes || !IsBlank(*p))) {
         if (*p == u'\\') {
@@ -113,9 +113,9 @@ void SkipBlanks(LPCWSTR& p)
 
 }  // namespace
 
-std::u16string JoinCommandLine(const std::vector<std::u16string>& arguments)
+Text16 JoinCommandLine(const Array<Text16>& arguments)
 {
-    std::u16string line;
+    Text16 line;
     for (size_t i = 0; i < arguments.size(); ++i) {
         if (i == 0) {
             AppendProgramName(line, arguments[0]);
@@ -127,9 +127,9 @@ std::u16string JoinCommandLine(const std::vector<std::u16string>& arguments)
     return line;
 }
 
-std::vector<std::u16string> SplitCommandLine(LPCWSTR commandLine)
+Array<Text16> SplitCommandLine(LPCWSTR commandLine)
 {
-    std::vector<std::u16string> arguments;
+    Array<Text16> arguments;
     if (!commandLine || !*commandLine) return arguments;
     LPCWSTR p = commandLine;
     arguments.push_back(ReadProgramName(p));

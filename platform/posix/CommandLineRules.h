@@ -2,16 +2,15 @@
 // text splits back into arguments (as the Microsoft C run time splits it).
 #pragma once
 
-#include <string>
-#include <vector>
-
+#include "Array.h"
 #include "SystemApi.h"
+#include "Text.h"
 
 // Joins arguments so that SplitCommandLine gives them back: an argument that is empty or holds a
 // blank, tab or quote is quoted; backslashes are doubled only where they precede a quote.
-std::u16string JoinCommandLine(const std::vector<std::u16string>& arguments);
+Text16 JoinCommandLine(const Array<Text16>& arguments);
 
 // Splits a command line into arguments. The first argument (the program) ends at the first blank
 // or tab outside quotes and takes no escapes; the others follow the run time's backslash and
 // quote rules.
-std::vector<std::u16string> SplitCommandLine(LPCWSTR commandLine);
+Array<Text16> SplitCommandLine(LPCWSTR commandLine);

@@ -17,7 +17,7 @@
 
 namespace {
 
-Descriptor OpenDirectory(const std::string& path)
+Descriptor OpenDirectory(const Text8& path)
 {
     return Descriptor(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
@@ -26,7 +26,7 @@ Descriptor OpenDirectory(const std::string& path)
 
 BOOL MakeFilesDurable(LPCWSTR directory)
 {
-    const std::string path = LinuxPathOf(directory);
+    const Text8 path = LinuxPathOf(directory);
     const Descriptor fd = OpenDirectory(path);
     if (!fd) return FailWithPathErrno(path);
     if (syncfs(fd.get()) != 0) return FailWithErrno();
@@ -38,7 +38,7 @@ BOOL MakeFilesDurable(LPCWSTR directory)
 // the deletions before the renames are in too.
 BOOL MakeEntriesDurable(LPCWSTR directory)
 {
-    const std::string path = LinuxPathOf(directory);
+    const Text8 path = LinuxPathOf(directory);
     const Descriptor fd = OpenDirectory(path);
     if (!fd) return FailWithPathErrno(path);
     if (fsync(fd.get()) != 0) return FailWithErrno();

@@ -24,7 +24,7 @@ constexpr int kProbeFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_N
 
 // A symbolic link to a directory is a directory link, as Windows has them: it counts as a
 // directory (the listing says so too) and goes with RemoveDirectoryW.
-bool IsDirectoryLink(const std::string& path, const struct stat& status)
+bool IsDirectoryLink(const Text8& path, const struct stat& status)
 {
     struct stat target;
     return S_ISLNK(status.st_mode) && stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
@@ -59,7 +59,7 @@ BOOL HoldAgainstOpeners(const Descriptor& file)
 // What cannot be opened for the share check: a symbolic link (deleted itself, unless it is a
 // directory link), a socket, or a file that its mode keeps us from reading. None of those can be
 // held by a handle of the layer that we could ask about; the entry goes by the old checks.
-BOOL DeleteUnopenable(const std::string& linuxPath, int openErrno)
+BOOL DeleteUnopenable(const Text8& linuxPath, int openErrno)
 {
     if (openErrno != ELOOP && openErrno != ENXIO && openErrno != EACCES && openErrno != EPERM)
         return FailWith(Win32PathErrorOf(openErrno, linuxPath));
@@ -76,7 +76,7 @@ BOOL DeleteUnopenable(const std::string& linuxPath, int openErrno)
 // refused with 5; a read-only file too, as on Windows.
 BOOL DeleteFileW(LPCWSTR path)
 {
-    const std::string linuxPath = LinuxPathOf(path);
+    const Text8 linuxPath = LinuxPathOf(path);
     // The open's status stands in for an lstat, and its descriptor can ask for the share lock.
     const Descriptor file(open(linuxPath.c_str(), kProbeFlags));
     if (!file) return DeleteUnopenable(linuxPath, errno);
@@ -91,7 +91,7 @@ BOOL DeleteFileW(LPCWSTR path)
 
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES)
 {
-    const std::string linuxPath = LinuxPathOf(path);
+    const Text8 linuxPath = LinuxPathOf(path);
     if (mkdir(linuxPath.c_str(), kNewDirectoryMode) == 0) return TRUE;
     // The new directory itself is missing by nature: ENOENT can only mean its parent.
     return FailWith(errno == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorOf(errno));
@@ -100,7 +100,7 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES)
 // A directory link is removed itself, whatever it points at.
 BOOL RemoveDirectoryW(LPCWSTR path)
 {
-    const std::string linuxPath = LinuxPathOf(path);
+    const Text8 linuxPath = LinuxPathOf(path);
     if (rmdir(linuxPath.c_str()) == 0) return TRUE;
     if (errno == ENOTDIR) {
         struct stat status;
@@ -118,7 +118,7 @@ BOOL RemoveDirectoryW(LPCWSTR path)
 // is a file.
 DWORD GetFileAttributesW(LPCWSTR path)
 {
-    const std::string linuxPath = LinuxPathOf(path);
+    const Text8 linuxPath = LinuxPathOf(path);
     struct stat status;
     if (lstat(linuxPath.c_str(), &status) != 0) {
         FailWithPathErrno(linuxPath);
@@ -139,7 +139,7 @@ DWORD GetFileAttributesW(LPCWSTR path)
 // back the right to write.
 BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes)
 {
-    const std::string linuxPath = LinuxPathOf(path);
+    const Text8 linuxPath = LinuxPathOf(path);
     struct stat status;
     if (lstat(linuxPath.c_str(), &status) != 0) return FailWithPathErrno(linuxPath);
     if (S_ISLNK(status.st_mode)) return TRUE;  // a link has no mode of its own

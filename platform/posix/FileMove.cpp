@@ -24,7 +24,7 @@ constexpr size_t kCopyChunk = 1 << 20;
 // A destination this move created: removed again unless the move is completed.
 class PartialDestination {
 public:
-    explicit PartialDestination(const std::string& path) : m_path(path) {}
+    explicit PartialDestination(const Text8& path) : m_path(path) {}
     ~PartialDestination()
     {
         if (m_keep) return;
@@ -38,13 +38,13 @@ public:
     void Keep() { m_keep = true; }
 
 private:
-    const std::string& m_path;
+    const Text8& m_path;
     bool m_keep = false;
 };
 
 // ENOENT from a two-path call: the source missing (2 or 3 by its directory), or else the
 // destination's directory (3).
-BOOL FailWithMoveErrno(const std::string& from)
+BOOL FailWithMoveErrno(const Text8& from)
 {
     struct stat status;
     if (errno == ENOENT && lstat(from.c_str(), &status) == 0) return FailWith(ERROR_PATH_NOT_FOUND);
@@ -99,16 +99,16 @@ bool CopyFileTo(int in, const struct stat& source, int out)
            fsync(out) == 0;
 }
 
-std::string DirectoryOf(const std::string& path)
+Text8 DirectoryOf(const Text8& path)
 {
     const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
+    if (slash == Text8::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // A copy in progress in the destination's directory: hidden, and a name no install holds. A
 // kill leaves it behind under that name, never under the final one.
-Descriptor CreateTemporaryBeside(const std::string& to, std::string& temporary)
+Descriptor CreateTemporaryBeside(const Text8& to, Text8& temporary)
 {
     temporary = DirectoryOf(to) + "/.norbe-move-XXXXXX";
     return Descriptor(mkostemp(&temporary[0], O_CLOEXEC));
@@ -116,7 +116,7 @@ Descriptor CreateTemporaryBeside(const std::string& to, std::string& temporary)
 
 // Only a failed write-out counts: a directory that cannot be opened for reading (write and
 // search rights only), or a file system that cannot sync one, moved files before and still does.
-bool SyncDirectoryOf(const std::string& path)
+bool SyncDirectoryOf(const Text8& path)
 {
     const Descriptor directory(open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory) return true;
@@ -125,7 +125,7 @@ bool SyncDirectoryOf(const std::string& path)
 
 // Within the destination's file system: a rename that cannot replace, or a hard link where the
 // file system has no such rename.
-bool RenameInWithoutReplacing(const std::string& temporary, const std::string& to)
+bool RenameInWithoutReplacing(const Text8& temporary, const Text8& to)
 {
     if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
@@ -135,7 +135,7 @@ bool RenameInWithoutReplacing(const std::string& temporary, const std::string& t
     return true;
 }
 
-BOOL MoveFileAcross(const std::string& from, const std::string& to)
+BOOL MoveFileAcross(const Text8& from, const Text8& to)
 {
     Descriptor in(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!in) return FailWithPathErrno(from);
@@ -145,7 +145,7 @@ BOOL MoveFileAcross(const std::string& from, const std::string& to)
     struct stat existing;
     if (lstat(to.c_str(), &existing) == 0) return FailWith(ERROR_ALREADY_EXISTS);  // spare the copy
 
-    std::string temporary;
+    Text8 temporary;
     Descriptor out = CreateTemporaryBeside(to, temporary);
     if (!out) return FailWith(errno == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorOf(errno));
     PartialDestination partial(temporary);
@@ -159,9 +159,9 @@ BOOL MoveFileAcross(const std::string& from, const std::string& to)
     return TRUE;
 }
 
-BOOL MoveLinkAcross(const std::string& from, const std::string& to)
+BOOL MoveLinkAcross(const Text8& from, const Text8& to)
 {
-    std::string target(4096, '\0');
+    Text8 target(4096, '\0');
     const ssize_t n = readlink(from.c_str(), &target[0], target.size());
     if (n < 0) return FailWithPathErrno(from);
     if (static_cast<size_t>(n) >= target.size()) return FailWith(ERROR_FILENAME_EXCED_RANGE);
@@ -174,7 +174,7 @@ BOOL MoveLinkAcross(const std::string& from, const std::string& to)
     return TRUE;
 }
 
-BOOL MoveAcrossFileSystems(const std::string& from, const std::string& to)
+BOOL MoveAcrossFileSystems(const Text8& from, const Text8& to)
 {
     struct stat status;
     if (lstat(from.c_str(), &status) != 0) return FailWithPathErrno(from);
@@ -186,7 +186,7 @@ BOOL MoveAcrossFileSystems(const std::string& from, const std::string& to)
 // For file systems without a non-replacing rename: a hard link cannot replace anything. Where
 // there are no hard links either (or for a directory), a check just before a plain rename has to
 // do.
-BOOL MoveWithoutReplacingFallback(const std::string& from, const std::string& to)
+BOOL MoveWithoutReplacingFallback(const Text8& from, const Text8& to)
 {
     if (link(from.c_str(), to.c_str()) == 0) {
         if (unlink(from.c_str()) == 0) return TRUE;
@@ -205,8 +205,8 @@ BOOL MoveWithoutReplacingFallback(const std::string& from, const std::string& to
 
 BOOL MoveFileW(LPCWSTR source, LPCWSTR destination)
 {
-    const std::string from = LinuxPathOf(source);
-    const std::string to = LinuxPathOf(destination);
+    const Text8 from = LinuxPathOf(source);
+    const Text8 to = LinuxPathOf(destination);
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return TRUE;
     switch (errno) {
     case EXDEV: return MoveAcrossFileSystems(from, to);

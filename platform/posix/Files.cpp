@@ -51,7 +51,7 @@ struct OpenResult {
 
 // Opens or creates by the disposition; errno tells why not. For "create or open" an existing
 // file must be told from a new one, so it is opened first and created exclusively if missing.
-OpenResult OpenByDisposition(const std::string& path, int flags, DWORD disposition, mode_t mode)
+OpenResult OpenByDisposition(const Text8& path, int flags, DWORD disposition, mode_t mode)
 {
     OpenResult result;
     switch (disposition) {
@@ -77,7 +77,7 @@ OpenResult OpenByDisposition(const std::string& path, int flags, DWORD dispositi
     }
 }
 
-DWORD OpenErrorOf(int errnoValue, const std::string& path, DWORD disposition)
+DWORD OpenErrorOf(int errnoValue, const Text8& path, DWORD disposition)
 {
     if (errnoValue == EEXIST && disposition == CREATE_NEW) return ERROR_FILE_EXISTS;
     if (errnoValue == ENXIO) return ERROR_ACCESS_DENIED;  // a FIFO nobody reads
@@ -162,7 +162,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    const std::string linuxPath = LinuxPathOf(path);
+    const Text8 linuxPath = LinuxPathOf(path);
     const mode_t mode = (flags & FILE_ATTRIBUTE_READONLY) ? kNewReadOnlyFileMode : kNewFileMode;
 
     OpenResult opened = OpenByDisposition(linuxPath, OpenFlagsOf(access), disposition, mode);

@@ -19,7 +19,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <string>
 
 #include "Descriptor.h"
 #include "Errors.h"
@@ -42,7 +41,7 @@ struct LinuxDirectoryEntry {  // the record getdents64 fills
 
 struct Search : KernelObject {
     Descriptor directory;
-    std::u16string mask;
+    Text16 mask;
     int dotsToGive = 0;  // "." and ".." come first, whatever order the directory has
     std::unique_ptr<char[]> buffer{new char[kBufferSize]};
     size_t filled = 0;
@@ -83,7 +82,7 @@ bool IsDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-void Fill(WIN32_FIND_DATAW& data, const std::u16string& name, DWORD attributes)
+void Fill(WIN32_FIND_DATAW& data, const Text16& name, DWORD attributes)
 {
     std::memset(&data, 0, sizeof data);
     data.dwFileAttributes = attributes;
@@ -94,7 +93,7 @@ void Fill(WIN32_FIND_DATAW& data, const std::u16string& name, DWORD attributes)
 BOOL NextMatch(Search& search, WIN32_FIND_DATAW& data)
 {
     while (search.dotsToGive > 0) {
-        const std::u16string dots = search.dotsToGive-- == 2 ? u"." : u"..";
+        const Text16 dots = search.dotsToGive-- == 2 ? u"." : u"..";
         if (!MatchesWildcards(search.mask, dots)) continue;
         Fill(data, dots, FILE_ATTRIBUTE_DIRECTORY);
         return TRUE;
@@ -113,7 +112,7 @@ BOOL NextMatch(Search& search, WIN32_FIND_DATAW& data)
         search.next += entry.length;
 
         if (IsDotOrDotDot(entry.name)) continue;
-        const std::u16string name = WindowsPathOf(entry.name);
+        const Text16 name = WindowsPathOf(entry.name);
         if (name.size() >= MAX_PATH || !MatchesWildcards(search.mask, name)) continue;
 
         Fill(data, name, AttributesOf(search, entry));
@@ -137,15 +136,15 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data)
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    const std::u16string text(pattern);
+    const Text16 text(pattern);
     size_t maskStart = text.size();
     while (maskStart > 0 && !IsSeparator(text[maskStart - 1])) --maskStart;
     if (maskStart == text.size()) {
         SetLastError(ERROR_FILE_NOT_FOUND);  // "dir\" names no entry
         return INVALID_HANDLE_VALUE;
     }
-    const std::string directory =
-        maskStart == 0 ? std::string(".") : LinuxPathOf(text.c_str(), static_cast<int>(maskStart));
+    const Text8 directory =
+        maskStart == 0 ? Text8(".") : LinuxPathOf(text.c_str(), static_cast<int>(maskStart));
 
     std::unique_ptr<Search> search(new Search);
     search->directory.reset(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

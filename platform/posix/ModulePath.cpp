@@ -13,7 +13,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
 
 #include "Errors.h"
 #include "Names.h"
@@ -97,7 +96,7 @@ StartingPath g_startingPath;  // zero before any constructor runs: no constructo
 // Recorded as the process starts, while the current directory is still the starting one.
 const bool g_startingPathRecorded = (g_startingPath.Record(), true);
 
-bool ReadExecutablePath(std::string& path)
+bool ReadExecutablePath(Text8& path)
 {
     for (size_t size = 256;; size *= 2) {
         path.resize(size);
@@ -111,17 +110,17 @@ bool ReadExecutablePath(std::string& path)
 }
 
 // The kernel marks the link of a program whose file was removed; the name it had is its path.
-void StripDeletedMark(std::string& path)
+void StripDeletedMark(Text8& path)
 {
     const size_t suffixLength = sizeof kDeletedSuffix - 1;
     struct stat status;
     if (path.size() > suffixLength &&
-        path.compare(path.size() - suffixLength, suffixLength, kDeletedSuffix) == 0 &&
+        std::strcmp(path.c_str() + path.size() - suffixLength, kDeletedSuffix) == 0 &&
         stat(kExecutableLink, &status) == 0 && status.st_nlink == 0)
         path.resize(path.size() - suffixLength);
 }
 
-bool ProgramPath(std::string& path)
+bool ProgramPath(Text8& path)
 {
     g_startingPath.Record();  // for a call made before the static objects were all made
     if (const char* started = g_startingPath.Path()) {
@@ -141,12 +140,12 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
         SetLastError(kModuleNotFound);
         return 0;
     }
-    std::string linuxPath;
+    Text8 linuxPath;
     if (!ProgramPath(linuxPath)) {
         FailWithErrno();
         return 0;
     }
-    const std::u16string path = WindowsPathOf(linuxPath);
+    const Text16 path = WindowsPathOf(linuxPath);
 
     if (size == 0 || !buffer) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);

@@ -382,7 +382,7 @@ HANDLE OpenWithGuardHeld(Descriptor lockFile, BOOL initialOwner)
 HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name)
 {
     if (!name || !*name) return NewUnnamedMutex(initialOwner);
-    const std::string fileName = MutexFileNameOf(name);
+    const Text8 fileName = MutexFileNameOf(name);
     if (fileName.empty()) return nullptr;
     const Descriptor directory = OpenRuntimeDirectory();
     if (!directory) return nullptr;

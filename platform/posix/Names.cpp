@@ -33,9 +33,9 @@ enum class Kind { Name, Argument, Text };
 // UTF-8 bytes to UTF-16. Names also map '/' and the forbidden bytes; names and arguments keep a
 // stray byte as a lone surrogate, text replaces it. No byte gives more than one unit, so the
 // result is written into room made once.
-std::u16string Utf16FromBytes(const std::string& bytes, Kind kind)
+Text16 Utf16FromBytes(const Text8& bytes, Kind kind)
 {
-    std::u16string out(bytes.size(), u'\0');
+    Text16 out(bytes.size(), u'\0');
     size_t used = 0;
     const auto put = [&out, &used](char16_t unit) { out[used++] = unit; };
     for (size_t i = 0; i < bytes.size();) {
@@ -68,10 +68,10 @@ std::u16string Utf16FromBytes(const std::string& bytes, Kind kind)
 // UTF-16 to bytes: the reverse of Utf16FromBytes. Text has no stray bytes, so a lone surrogate in
 // it becomes U+FFFD. No unit gives more than three bytes, so the result is written into room made
 // once; ASCII, nearly every character of a path, goes straight through.
-std::string BytesFromUtf16(LPCWSTR text, int length, Kind kind)
+Text8 BytesFromUtf16(LPCWSTR text, int length, Kind kind)
 {
     const size_t n = LengthOf(text, length);
-    std::string out(3 * n, '\0');
+    Text8 out(3 * n, '\0');
     size_t used = 0;
     const auto put = [&out, &used](char byte) { out[used++] = byte; };
     for (size_t i = 0; i < n;) {
@@ -96,21 +96,21 @@ std::string BytesFromUtf16(LPCWSTR text, int length, Kind kind)
 
 }  // namespace
 
-std::string LinuxPathOf(LPCWSTR path, int length)
+Text8 LinuxPathOf(LPCWSTR path, int length)
 {
     return BytesFromUtf16(path, length, Kind::Name);
 }
-std::u16string WindowsPathOf(const std::string& path) { return Utf16FromBytes(path, Kind::Name); }
+Text16 WindowsPathOf(const Text8& path) { return Utf16FromBytes(path, Kind::Name); }
 
-std::string Utf8Of(LPCWSTR text, int length) { return BytesFromUtf16(text, length, Kind::Text); }
-std::u16string Utf16Of(const std::string& text) { return Utf16FromBytes(text, Kind::Text); }
+Text8 Utf8Of(LPCWSTR text, int length) { return BytesFromUtf16(text, length, Kind::Text); }
+Text16 Utf16Of(const Text8& text) { return Utf16FromBytes(text, Kind::Text); }
 
-std::u16string Utf16ArgumentOf(const std::string& argument)
+Text16 Utf16ArgumentOf(const Text8& argument)
 {
     return Utf16FromBytes(argument, Kind::Argument);
 }
 
-std::string Utf8ArgumentOf(LPCWSTR argument, int length)
+Text8 Utf8ArgumentOf(LPCWSTR argument, int length)
 {
     return BytesFromUtf16(argument, length, Kind::Argument);
 }

@@ -10,20 +10,20 @@
 // The reverse mapping undoes each of these; a path's backslashes become slashes.
 #pragma once
 
-#include <string>
+#include "Text.h"
 
 #include "SystemApi.h"
 
 // UTF-16 text (length in code units) to a Linux path: '\' and '/' separate, the rest as above.
-std::string LinuxPathOf(LPCWSTR path, int length = -1);
+Text8 LinuxPathOf(LPCWSTR path, int length = -1);
 // A Linux name or path to its UTF-16 view ('/' becomes '\').
-std::u16string WindowsPathOf(const std::string& path);
+Text16 WindowsPathOf(const Text8& path);
 
 // Strict conversions for text that is not a file name (locale-independent UTF-8).
-std::string Utf8Of(LPCWSTR text, int length = -1);
-std::u16string Utf16Of(const std::string& text);
+Text8 Utf8Of(LPCWSTR text, int length = -1);
+Text16 Utf16Of(const Text8& text);
 
 // Conversions for program arguments, which are text but must keep every byte: bytes that are not
 // UTF-8 become lone surrogates U+DC00 + the byte and back; no slash or character mapping.
-std::u16string Utf16ArgumentOf(const std::string& argument);
-std::string Utf8ArgumentOf(LPCWSTR argument, int length = -1);
+Text16 Utf16ArgumentOf(const Text8& argument);
+Text8 Utf8ArgumentOf(LPCWSTR argument, int length = -1);

@@ -252,12 +252,12 @@ public:
     // argv[0] is the image's Linux path, whatever the command line begins with: a Linux program
     // finds its files from it, and a backslash path would lead it nowhere. The other arguments
     // are the command line's.
-    void SetArguments(const std::string& image, const std::vector<std::u16string>& arguments)
+    void SetArguments(const std::string& image, const Array<Text16>& arguments)
     {
         m_arguments.push_back(image);
         for (size_t i = 1; i < arguments.size(); ++i)
             m_arguments.push_back(
-                Utf8ArgumentOf(arguments[i].c_str(), static_cast<int>(arguments[i].size())));
+                Utf8ArgumentOf(arguments[i].c_str(), static_cast<int>(arguments[i].size())).c_str());
     }
     void SetDirectory(const std::string& directory)
     {
@@ -297,19 +297,20 @@ BOOL CreateProcessW(LPCWSTR image, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
     if (!information || (!image && !commandLine)) return FailWith(ERROR_INVALID_PARAMETER);
 
     // Without a command line Windows runs the image with its own name as the command line.
-    const std::vector<std::u16string> arguments =
+    const Array<Text16> arguments =
         SplitCommandLine(commandLine ? commandLine : image);
     const std::u16string imageName = image ? std::u16string(image)
-                                           : (arguments.empty() ? std::u16string() : arguments[0]);
+                                           : (arguments.empty() ? std::u16string()
+                                                                  : std::u16string(arguments[0].c_str(), arguments[0].size()));
     if (imageName.empty()) return FailWith(ERROR_PATH_NOT_FOUND);
     if (!IsValidImageName(imageName)) return FailWith(ERROR_INVALID_NAME);
-    std::string imagePath = LinuxPathOf(imageName.c_str(), static_cast<int>(imageName.size()));
+    std::string imagePath = LinuxPathOf(imageName.c_str(), static_cast<int>(imageName.size())).c_str();
 
     SpawnPlan plan;
     if (currentDirectory) {
         // Windows finds a relative image from the caller's directory, not the program's.
         if (imagePath[0] != '/') imagePath = CurrentDirectory() + imagePath;
-        plan.SetDirectory(LinuxPathOf(currentDirectory));
+        plan.SetDirectory(LinuxPathOf(currentDirectory).c_str());
     }
     plan.SetArguments(imagePath, arguments);
     const pid_t pid = plan.Spawn(imagePath);

@@ -27,12 +27,23 @@ DWORD DirectoryErrorOf(int errnoValue)
     return error == ERROR_ACCESS_DENIED ? kUnusableDirectory : error;
 }
 
-std::string RuntimeDirectoryPath()
+Text8 DecimalOf(unsigned long value)
+{
+    char digits[24];
+    size_t start = sizeof digits;
+    do {
+        digits[--start] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    return Text8(digits + start, sizeof digits - start);
+}
+
+Text8 RuntimeDirectoryPath()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     // A relative value is no directory of the user's session: ignored, as the XDG rules say.
     if (runtime && runtime[0] == '/') return runtime;
-    return "/tmp/named-mutex-" + std::to_string(geteuid());
+    return "/tmp/named-mutex-" + DecimalOf(geteuid());
 }
 
 bool IsPrivateDirectory(const struct stat& status)
@@ -80,7 +91,7 @@ bool HasSlash(LPCWSTR name)
 
 Descriptor OpenRuntimeDirectory()
 {
-    const std::string path = RuntimeDirectoryPath();
+    const Text8 path = RuntimeDirectoryPath();
     const bool made = mkdir(path.c_str(), 0700) == 0;
     if (!made && errno != EEXIST) {
         FailWith(errno == ENOENT ? ERROR_PATH_NOT_FOUND : DirectoryErrorOf(errno));
@@ -104,7 +115,7 @@ Descriptor OpenRuntimeDirectory()
     return directory;
 }
 
-Descriptor OpenLockFile(const Descriptor& directory, const std::string& fileName)
+Descriptor OpenLockFile(const Descriptor& directory, const Text8& fileName)
 {
     const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
     Descriptor lockFile(openat(directory.get(), fileName.c_str(), flags, kLockFileMode));
@@ -133,22 +144,22 @@ Descriptor OpenLockFile(const Descriptor& directory, const std::string& fileName
     return lockFile;
 }
 
-std::string MutexFileNameOf(LPCWSTR name)
+Text8 MutexFileNameOf(LPCWSTR name)
 {
     if (StartsWith(name, kLocalPrefix)) name += sizeof kLocalPrefix - 1;
     if (const DWORD error = BackslashErrorOf(name)) {
         FailWith(error);
-        return std::string();
+        return Text8();
     }
     // A slash would split the file name; an unpaired surrogate would not survive UTF-8.
     if (!*name || HasSlash(name) || HasUnpairedSurrogate(name)) {
         FailWith(ERROR_INVALID_NAME);
-        return std::string();
+        return Text8();
     }
-    std::string fileName = Utf8Of(name) + kFileSuffix;
+    Text8 fileName = Utf8Of(name) + kFileSuffix;
     if (fileName.size() > NAME_MAX) {
         FailWith(ERROR_FILENAME_EXCED_RANGE);
-        return std::string();
+        return Text8();
     }
     return fileName;
 }

@@ -2,7 +2,7 @@
 // user that no other user can enter, and one lock file in it per name.
 #pragma once
 
-#include <string>
+#include "Text.h"
 
 #include "Descriptor.h"
 #include "SystemApi.h"
@@ -18,10 +18,10 @@ Descriptor OpenRuntimeDirectory();
 // missing), and readable and writable by its owner whatever the umask left or someone set: a
 // lock file without those bits would shut out every later opener. Invalid, with the last error
 // set (never 5), when it cannot be opened.
-Descriptor OpenLockFile(const Descriptor& directory, const std::string& fileName);
+Descriptor OpenLockFile(const Descriptor& directory, const Text8& fileName);
 
 // The lock file's name for a mutex name: "NAME.mutex", NAME in UTF-8 with a leading "Local\"
 // dropped (the same namespace on Windows). Empty, with the last error set, for a name that would
 // not stay one file name: another backslash as Windows refuses it (161 at the start, else 3), a
 // slash or an unpaired surrogate (123), or a name too long for the file system (206).
-std::string MutexFileNameOf(LPCWSTR name);
+Text8 MutexFileNameOf(LPCWSTR name);

@@ -75,11 +75,20 @@ public:
             if (c_str()[i] == c) return i;
         return npos;
     }
-    size_t rfind(Char c) const
+    // The last c at or before from.
+    size_t rfind(Char c, size_t from = npos) const
     {
-        for (size_t i = size(); i > 0; --i)
+        for (size_t i = from < size() ? from + 1 : size(); i > 0; --i)
             if (c_str()[i - 1] == c) return i - 1;
         return npos;
+    }
+    // Copies up to count units from from on, unterminated; the count copied.
+    size_t copy(Char* to, size_t count, size_t from = 0) const
+    {
+        if (from > size()) from = size();
+        if (count > size() - from) count = size() - from;
+        for (size_t i = 0; i < count; ++i) to[i] = c_str()[from + i];
+        return count;
     }
     BasicText substr(size_t from, size_t length = npos) const
     {

@@ -226,7 +226,7 @@ void TrayConnection::SetNames(const Icon& icon)
     m_x.XChangeProperty(m_display, icon.window, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(latin1.data()),
                         static_cast<int>(latin1.size()));
-    const std::string utf8 = Utf8Of(icon.tip.c_str(), static_cast<int>(icon.tip.size()));
+    const Text8 utf8 = Utf8Of(icon.tip.c_str(), static_cast<int>(icon.tip.size()));
     m_x.XChangeProperty(m_display, icon.window, m_netNameAtom, m_utf8Atom, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(utf8.data()),
                         static_cast<int>(utf8.size()));

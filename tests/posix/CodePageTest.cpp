@@ -7,6 +7,7 @@
 
 #include "LinuxScratch.h"
 #include "Names.h"
+#include "posix/LayerText.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ const char* const kTexts[] = {"Удаление 'Telmaro.exe'", "Ошибка у
 
 std::string Hex1251(const char* text)
 {
-    return HexOf(ToBytes(kWindows1251, Utf16Of(text)));
+    return HexOf(ToBytes(kWindows1251, Std(Utf16Of(text))));
 }
 
 std::string HexUtf8(const char* text) { return HexOf(std::string(text, std::strlen(text) + 1)); }

@@ -5,6 +5,7 @@
 #include "CommandLineRules.h"
 #include "LinuxScratch.h"
 #include "Names.h"
+#include "posix/LayerText.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ typedef std::vector<std::u16string> Arguments;
 std::string Show(const Arguments& arguments)
 {
     std::string text;
-    for (const std::u16string& a : arguments) text += "[" + Utf8Of(a.c_str()) + "]";
+    for (const std::u16string& a : arguments) text += "[" + Std(Utf8Of(a.c_str())) + "]";
     return text;
 }
 
@@ -70,7 +71,7 @@ TEST(CommandLine, JoinQuotesOnlyWhatNeedsIt)
         {{}, u""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(JoinCommandLine(c.arguments), c.line) << Show(c.arguments);
+        EXPECT_EQ(JoinCommandLine(TextOf(c.arguments)), c.line) << Show(c.arguments);
 }
 
 TEST(CommandLine, SplitGivesBackWhatJoinWasGiven)
@@ -90,7 +91,7 @@ TEST(CommandLine, SplitGivesBackWhatJoinWasGiven)
             }
             arguments.push_back(argument);
         }
-        const std::u16string line = JoinCommandLine(arguments);
+        const Text16 line = JoinCommandLine(TextOf(arguments));
         ASSERT_EQ(SplitCommandLine(line.c_str()), arguments) << Show(arguments);
     }
 }
@@ -108,7 +109,7 @@ TEST(CommandLine, AProcessSeesItsArgumentsAsOneWindowsCommandLine)
         line += static_cast<char16_t>(std::stoul(probe.out.substr(i, 4), nullptr, 16));
     Arguments expected;
     for (const std::string& a : argv)
-        expected.push_back(expected.empty() ? WindowsPathOf(a) : Utf16ArgumentOf(a));
+        expected.push_back(Std(expected.empty() ? WindowsPathOf(TextOf(a)) : Utf16ArgumentOf(TextOf(a))));
     EXPECT_EQ(SplitCommandLine(line.c_str()), expected) << Utf8Of(line.c_str());
     EXPECT_NE(line.find(u" --Restart "), std::u16string::npos);
 }

@@ -10,6 +10,7 @@
 
 #include "LinuxScratch.h"
 #include "Names.h"
+#include "posix/LayerText.h"
 #include "WildcardMatch.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "Names.h"
+#include "posix/LayerText.h"
 
 extern char** environ;
 
@@ -85,7 +86,7 @@ std::string TmpfsRoot(std::string* why)
     return std::string();
 }
 
-std::u16string Win(const std::string& linuxPath) { return WindowsPathOf(linuxPath); }
+std::u16string Win(const std::string& linuxPath) { return Std(WindowsPathOf(TextOf(linuxPath))); }
 
 bool WriteLinuxFile(const std::string& path, const std::string& bytes, mode_t mode)
 {

@@ -7,6 +7,7 @@
 
 #include "LinuxScratch.h"
 #include "Names.h"
+#include "posix/LayerText.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::string OwnExecutable()
 
 TEST(ModulePath, TheOwnProgramInTheBackslashView)
 {
-    const std::u16string expected = WindowsPathOf(OwnExecutable());
+    const std::u16string expected = Std(WindowsPathOf(TextOf(OwnExecutable())));
     ASSERT_LT(expected.size(), size_t{MAX_PATH});
     for (HMODULE module : {HMODULE(nullptr), GetModuleHandleW(nullptr)}) {
         WCHAR buffer[MAX_PATH];
@@ -33,7 +34,7 @@ TEST(ModulePath, TheOwnProgramInTheBackslashView)
 
 TEST(ModulePath, ABufferTooSmallGetsWhatFitsTerminatedAndTheSize)
 {
-    const std::u16string expected = WindowsPathOf(OwnExecutable());
+    const std::u16string expected = Std(WindowsPathOf(TextOf(OwnExecutable())));
     WCHAR buffer[8] = {u'#', u'#', u'#', u'#', u'#', u'#', u'#', u'#'};
     SetLastError(0);
     EXPECT_EQ(GetModuleFileNameW(nullptr, buffer, 5), 5u);
@@ -111,7 +112,7 @@ TEST(ModulePath, AProgramDeeperThanMaxPathGetsATruncatedPathAnd122)
         const ProbeAnswer answer = AskProbeAt(copy);
         EXPECT_EQ(answer.result, c.result) << c.length;
         EXPECT_EQ(answer.error, c.error) << c.length;
-        EXPECT_EQ(answer.text, WindowsPathOf(copy).substr(0, MAX_PATH - 1)) << c.length;
+        EXPECT_EQ(answer.text, WindowsPathOf(TextOf(copy)).substr(0, MAX_PATH - 1)) << c.length;
     }
 }
 
@@ -124,7 +125,7 @@ TEST(ModulePath, AProgramWhoseFileWasRemovedStillGetsThePathItRanFrom)
     ASSERT_TRUE(WriteLinuxFile(copy, ReadLinuxFile(ProbePath()), 0755));
     const ProbeAnswer answer = AskProbeAt(copy, "module-path-unlinked");
     EXPECT_FALSE(LinuxEntryExists(copy));
-    EXPECT_EQ(answer.text, WindowsPathOf(copy));
+    EXPECT_EQ(answer.text, WindowsPathOf(TextOf(copy)));
     EXPECT_EQ(answer.result, copy.size());
 }
 
@@ -152,7 +153,7 @@ TEST(ModulePath, TheProgramGetsThePathItWasStartedByNotALinksTarget)
     };
     for (const auto& c : cases) {
         const ProbeAnswer answer = AskProbe(c.argv);
-        EXPECT_EQ(answer.text, WindowsPathOf(started)) << c.row;
+        EXPECT_EQ(answer.text, WindowsPathOf(TextOf(started))) << c.row;
         EXPECT_EQ(answer.result, started.size()) << c.row;
     }
 }

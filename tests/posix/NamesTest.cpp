@@ -4,6 +4,7 @@
 
 #include "LinuxScratch.h"
 #include "Names.h"
+#include "posix/LayerText.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ const std::vector<NameCase>& NameCases()
 TEST(Names, EveryLinuxNameHasAWindowsViewThatMapsBack)
 {
     for (const NameCase& c : NameCases()) {
-        EXPECT_EQ(WindowsPathOf(c.linux), c.windows) << c.row;
+        EXPECT_EQ(WindowsPathOf(TextOf(c.linux)), c.windows) << c.row;
         EXPECT_EQ(LinuxPathOf(c.windows.c_str()), c.linux) << c.row;
     }
 }
@@ -54,8 +55,8 @@ TEST(Names, BothSlashesSeparateAndAnEscapedOneDoesNot)
 
 TEST(Names, LoneSurrogatesOfTheLogicStayDistinct)
 {
-    const std::string high = LinuxPathOf(u"\xD800");
-    const std::string low = LinuxPathOf(u"\xDC20");
+    const Text8 high = LinuxPathOf(u"\xD800");
+    const Text8 low = LinuxPathOf(u"\xDC20");
     EXPECT_NE(high, low);
     EXPECT_NE(high, LinuxPathOf(u"\xFFFD"));
     EXPECT_EQ(LinuxPathOf(u"\xDC80"), "\x80");  // a stray byte as listed
@@ -75,7 +76,7 @@ TEST(Names, TextConversionsReplaceWhatIsNotText)
 TEST(Names, ArgumentsKeepEveryByteAndNoMapping)
 {
     const std::string bytes = "C:\\a/b \"q\" \xFF\xD0 Я";
-    const std::u16string text = Utf16ArgumentOf(bytes);
+    const Text16 text = Utf16ArgumentOf(TextOf(bytes));
     EXPECT_EQ(text, u"C:\\a/b \"q\" \xDCFF\xDCD0 Я");
     EXPECT_EQ(Utf8ArgumentOf(text.c_str()), bytes);
 }
@@ -106,7 +107,7 @@ TEST(Names, RealFilesRoundTripThroughListingOpenAndMove)
         char content[256] = {};
         DWORD read = 0;
         EXPECT_TRUE(ReadFile(file, content, sizeof content, &read, nullptr));
-        EXPECT_EQ(WindowsPathOf(std::string(content, read)), name);
+        EXPECT_EQ(WindowsPathOf(Text8(content, read)), name);
         CloseHandle(file);
         EXPECT_TRUE(MoveFileW(source.c_str(), (Win(to.Path()) + u"\\" + name).c_str()))
             << Utf8Of(name.c_str());

@@ -50,7 +50,7 @@ int Ansi(int count, char** texts)
 {
     std::printf("%u\n", GetACP());
     for (int i = 0; i < count; ++i) {
-        const std::u16string text = Utf16Of(texts[i]);
+        const Text16 text = Utf16Of(texts[i]);
         char bytes[1024];
         const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, bytes, sizeof bytes,
                                           nullptr, nullptr);

@@ -25,6 +25,7 @@
 
 #include "LoopFileSystem.h"
 #include "Names.h"
+#include "posix/LayerText.h"
 #include "StagedUpdate.h"
 #include "TestFiles.h"
 #include "TestProcess.h"
@@ -73,7 +74,7 @@ protected:
     void SetUp() override
     {
         if (geteuid() != 0) GTEST_SKIP() << "power cuts need root, to mount a loop device";
-        const std::string root = LinuxPathOf(m_scratch.Path());
+        const std::string root = Std(LinuxPathOf(m_scratch.Path()));
         ASSERT_TRUE(LoopFileSystem::MakePristineImage(root + "pristine.img"))
             << "truncate or mkfs.ext4 failed";
         m_fileSystem.reset(
@@ -84,7 +85,7 @@ protected:
         unsetenv("DISPLAY");  // no tray: the updater's file work is what is cut
     }
 
-    std::string Updater() const { return LinuxPathOf(NorbeExecutable()); }
+    std::string Updater() const { return Std(LinuxPathOf(NorbeExecutable())); }
 
     // One life of the file system: staged, updated, cut at point, mounted again and checked,
     // updated again and checked. Returns the faults found; seconds gets the time from the

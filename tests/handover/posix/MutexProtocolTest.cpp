@@ -14,6 +14,7 @@
 #include "Descriptor.h"
 #include "HandoverTesting.h"
 #include "Names.h"
+#include "posix/LayerText.h"
 #include "TestProcess.h"
 
 namespace {
@@ -169,7 +170,7 @@ TEST_F(RuntimeDirTest, OnlyAPrivateDirectoryOfTheUserIsUsed)
     const std::string link = m_saved + "/link";
     ASSERT_EQ(symlink(MakeDirectoryWithMode("target", 0700).c_str(), link.c_str()), 0);
     const std::string file = m_saved + "/file";
-    ASSERT_TRUE(WriteBytes(CString(WindowsPathOf(file).c_str()), "not a directory"));
+    ASSERT_TRUE(WriteBytes(CString(WindowsPathOf(TextOf(file)).c_str()), "not a directory"));
     const struct {
         const char* label;
         std::string directory;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Names.h"
+#include "posix/LayerText.h"
 #include "TestFiles.h"
 #include "TestProcess.h"
 
@@ -18,7 +19,7 @@ class PrivateRuntimeDir : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        std::string pattern = LinuxPathOf(TempRoot()) + "norbe-runtime-XXXXXX";
+        std::string pattern = Std(LinuxPathOf(TempRoot())) + "norbe-runtime-XXXXXX";
         ASSERT_NE(mkdtemp(&pattern[0]), nullptr);  // mode 0700, as the protocol wants
         m_path = pattern;
         const char* original = std::getenv("XDG_RUNTIME_DIR");
@@ -29,7 +30,7 @@ public:
     void TearDown() override
     {
         SetEnvironment("XDG_RUNTIME_DIR", m_hadOriginal ? m_original.c_str() : nullptr);
-        RemoveTree(CString(WindowsPathOf(m_path).c_str()));
+        RemoveTree(CString(WindowsPathOf(TextOf(m_path)).c_str()));
     }
 
 private:

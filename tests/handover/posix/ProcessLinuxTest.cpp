@@ -10,6 +10,7 @@
 
 #include "HandoverTesting.h"
 #include "Names.h"
+#include "posix/LayerText.h"
 #include "TestProcess.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 std::string ArgumentsGiven(const std::u16string& arguments)
 {
     TempDir dir;
-    const std::u16string out = Utf16Of(LinuxPathOf(dir / TEXT("arguments")));
+    const std::u16string out = Std(Utf16Of(LinuxPathOf(dir / TEXT("arguments"))));
     std::u16string commandLine =
         uR"(sh -c "for a in \"$@\"; do printf '[%s]\n' \"$a\"; done > )" + out + u"\" sh ";
     commandLine += arguments;
@@ -52,7 +53,7 @@ TEST(ProcessArguments, TheFirstArgumentIsTheImagesLinuxPath)
 {
     for (const std::u16string first : {u"\\bin\\sh", u"sh", u"\"\\bin\\sh\""}) {
         TempDir dir;
-        const std::u16string out = Utf16Of(LinuxPathOf(dir / TEXT("argv0")));
+        const std::u16string out = Std(Utf16Of(LinuxPathOf(dir / TEXT("argv0"))));
         const std::u16string commandLine =
             first + uR"( -c "tr '\0' '\n' < /proc/$$/cmdline | head -n 1 > )" + out + u"\"";
         const ProgramResult run = RunProgram(TEXT("\\bin\\sh"), commandLine.c_str());
@@ -104,7 +105,7 @@ size_t OpenDescriptorCount() { return ListNames(TEXT("\\proc\\self\\fd")).size()
 char StateOf(DWORD processId)
 {
     const std::string path = "/proc/" + std::to_string(processId) + "/stat";
-    const std::string stat = ReadBytes(CString(WindowsPathOf(path).c_str()));
+    const std::string stat = ReadBytes(CString(WindowsPathOf(TextOf(path)).c_str()));
     const size_t end = stat.rfind(')');
     return end == std::string::npos || end + 2 >= stat.size() ? 0 : stat[end + 2];
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Names.h"
+#include "posix/LayerText.h"
 #include "TestFiles.h"
 #include "TestProcess.h"
 
@@ -27,12 +28,12 @@ unsigned long long ClassicSignalsIn(const std::string& status, const char* field
 class HandoverLibraryTest : public ::testing::Test {
 protected:
     CString Probe() const { return BuildPath(HANDOVER_PROBE_PATH); }
-    std::string LinuxPath(LPCWSTR name) const { return LinuxPathOf(m_directory / name); }
+    std::string LinuxPath(LPCWSTR name) const { return Std(LinuxPathOf(m_directory / name)); }
     ProgramResult HandOver(const std::string& updater) const
     {
         // Arguments reach the program as they are: the path stays in its Linux form.
         return RunProgram(Probe(), TEXT("probe hand-over \"") +
-                                       CString(Utf16ArgumentOf(updater).c_str()) + TEXT("\""));
+                                       CString(Utf16ArgumentOf(TextOf(updater)).c_str()) + TEXT("\""));
     }
 
     TempDir m_directory;
