@@ -7,6 +7,7 @@
 
 #include "Array.h"
 #include "Errors.h"
+#include "ProcessWide.h"
 #include "Threads.h"
 #include "WindowTarget.h"
 

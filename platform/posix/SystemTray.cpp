@@ -17,6 +17,7 @@
 #include "Array.h"
 #include "Descriptor.h"
 #include "Errors.h"
+#include "ProcessWide.h"
 #include "Threads.h"
 #include "TrayConnection.h"
 

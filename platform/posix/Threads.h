@@ -6,7 +6,6 @@
 #include <time.h>
 
 #include <cstdint>
-#include <new>
 
 // Milliseconds of a clock that no change of the wall clock moves.
 inline int64_t MonotonicMilliseconds()
@@ -73,15 +72,3 @@ public:
 private:
     pthread_cond_t m_condition;
 };
-
-// The process's one object of type T, made by the first caller on any thread and never destroyed
-// (a thread may still use it while the process ends). Made under pthread_once, since a
-// function-local static that is made at run time needs the C++ library's guard.
-template <class T>
-T& ProcessWide()
-{
-    static pthread_once_t once = PTHREAD_ONCE_INIT;
-    alignas(T) static unsigned char storage[sizeof(T)];
-    pthread_once(&once, [] { new (storage) T; });
-    return *reinterpret_cast<T*>(storage);
-}

@@ -5,6 +5,7 @@
 
 #include "Array.h"
 #include "Errors.h"
+#include "ProcessWide.h"
 #include "SystemTray.h"
 #include "Text.h"
 #include "Threads.h"
