@@ -55,7 +55,8 @@ Options OptionsOf(int argc, char** argv)
     return options;
 }
 
-// When each step of one hand-over was seen; 0 when it was not.
+// When each step of one hand-over was seen; 0 when it was not. The updater's end is not seen when
+// it comes before the main program has quite ended: the main program's reaper thread takes it.
 struct Moments {
     double mainProgramEnded = 0;
     double updaterEnded = 0;
@@ -160,8 +161,7 @@ bool HandOver(const std::string& root, const FileDescriptor& childEnds, Moments&
                 NoteRecords(log, offset, pid, moments, relaunched);
                 childrenLeft = NoteEnds(pid, relaunched, moments);
             }
-            done = moments.mainProgramEnded != 0 && moments.updaterEnded != 0 &&
-                   moments.relaunchedEnded != 0 && !childrenLeft;
+            done = moments.mainProgramEnded != 0 && moments.relaunchedEnded != 0 && !childrenLeft;
         }
     }
     posix_spawnattr_destroy(&attributes);
@@ -186,6 +186,7 @@ int main(int argc, char** argv)
 
     std::vector<double> downtime, updaterRun, relaunchedStart;
     int failed = 0;
+    int updaterEndsUnseen = 0;
     for (int run = 0; run < options.runs; ++run) {
         Moments moments;
         if (!HandOver(options.root, childEnds, moments)) {
@@ -193,11 +194,17 @@ int main(int argc, char** argv)
             continue;
         }
         downtime.push_back(moments.relaunchedWaitReturned - moments.mainProgramEnded);
-        updaterRun.push_back(moments.updaterEnded - moments.mainProgramEnded);
+        if (moments.updaterEnded != 0)
+            updaterRun.push_back(moments.updaterEnded - moments.mainProgramEnded);
+        else
+            ++updaterEndsUnseen;
         relaunchedStart.push_back(moments.relaunchedStarted - moments.mainProgramEnded);
     }
     if (failed)
         std::fprintf(stderr, "%d of %d hand-overs did not complete\n", failed, options.runs);
+    if (updaterEndsUnseen)
+        std::fprintf(stderr, "%d of %d updaters ended before the main program had ended\n",
+                     updaterEndsUnseen, options.runs);
     Row row;
     row.measure = "main program's downtime, 10-file update";
     row.on = FileSystemOf(options.root) + " (" + options.root + ")";
