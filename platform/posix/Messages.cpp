@@ -101,7 +101,10 @@ void EndThreadQueue(DWORD thread)
 thread_local DWORD t_threadId = 0;
 pthread_key_t g_threadEndKey;
 
-void OnThreadEnd(void* thread) { EndThreadQueue(static_cast<DWORD>(reinterpret_cast<uintptr_t>(thread))); }
+void OnThreadEnd(void* thread)
+{
+    EndThreadQueue(static_cast<DWORD>(reinterpret_cast<uintptr_t>(thread)));
+}
 
 void OnProcessEnd()
 {
@@ -129,7 +132,8 @@ DWORD GetCurrentThreadId()
     static pthread_once_t once = PTHREAD_ONCE_INIT;
     pthread_once(&once, &MakeThreadEndKey);
     t_threadId = static_cast<DWORD>(gettid());
-    pthread_setspecific(g_threadEndKey, reinterpret_cast<void*>(static_cast<uintptr_t>(t_threadId)));
+    const uintptr_t id = t_threadId;  // never 0, so the key's destructor runs
+    pthread_setspecific(g_threadEndKey, reinterpret_cast<void*>(id));
     return t_threadId;
 }
 

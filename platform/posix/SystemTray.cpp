@@ -1,6 +1,6 @@
 // The tray thread: started by the program's first window (or by an icon, when there is none),
-// it owns the X connection until the last icon has gone, the server is lost or the program ends. Every
-// call hands a copy of its request to the thread and waits for the answer, at most
+// it owns the X connection until the last icon has gone, the server is lost or the program ends.
+// Every call hands a copy of its request to the thread and waits for the answer, at most
 // kTrayAnswerBound: Xlib gives no way to bound its own waits, so a server that never answers
 // can only hold up this thread, never the caller.
 #include "SystemTray.h"

@@ -84,7 +84,8 @@ public:
 
     void Remove(HWND handle)
     {
-        if (Window* window = Find(handle)) windows.erase(static_cast<size_t>(window - windows.data()));
+        if (Window* window = Find(handle))
+            windows.erase(static_cast<size_t>(window - windows.data()));
     }
 
     ATOM NextAtom() { return m_nextAtom++; }
