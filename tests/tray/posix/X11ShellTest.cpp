@@ -495,8 +495,15 @@ void CallAfterTheTrayHasEnded()
 
 TEST(X11Shell, ACallAtTheProgramsEndAfterOneThatRanOutFindsNoIcon)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, with no tray thread yet
-    EXPECT_EXIT(CallAfterTheTrayHasEnded(), testing::ExitedWithCode(0), "");
+    const char* const kChildPart = "NORBE_TEST_CALL_AFTER_THE_TRAY";
+    if (std::getenv(kChildPart)) CallAfterTheTrayHasEnded();
+    // The calls run in a fresh process of this program, which has had no tray thread yet.
+    setenv(kChildPart, "1", 1);
+    Child child({"/proc/self/exe",
+                 "--gtest_filter=X11Shell.ACallAtTheProgramsEndAfterOneThatRanOutFindsNoIcon"});
+    unsetenv(kChildPart);
+    EXPECT_EQ(child.Wait(), 0) << "2: no display made; 3: the add did not run out; 4: the "
+                                  "removal did not answer as for no icon; -1: the program crashed";
 }
 
 TEST(IconFitting, KeepsTheAspectCentresAndTakesThePixelUnderEachCentre)
