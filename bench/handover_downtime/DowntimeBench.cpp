@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +55,8 @@ Options OptionsOf(int argc, char** argv)
     return options;
 }
 
-// When each step of one hand-over was seen; 0 when it was not.
+// When each step of one hand-over was seen; 0 when it was not. The updater's end is not seen when
+// it comes before the main program has quite ended: the main program's reaper thread takes it.
 struct Moments {
     double mainProgramEnded = 0;
     double updaterEnded = 0;
@@ -97,15 +99,17 @@ bool MakeInstall(const std::string& root, SampleUpdate& sample)
            CopyWholeFile(NORBE_STANDIN_PATH, sample.update + "/Telmaro.exe");
 }
 
-// Reaps every child that has ended: the main program, which this process started, or the
-// updater, which became this process's when the main program ended. The relaunched stand-in is
-// told apart by its records.
-void NoteEnds(pid_t mainProgram, pid_t relaunched, Moments& moments)
+// Reaps every child that has ended: the main program, which this process started, the updater,
+// which became this process's when the main program ended, or the relaunched stand-in, once the
+// updater has ended too. The relaunched stand-in is told apart by its records, which must have
+// been read first: it writes them before it ends. False once no child is left.
+bool NoteEnds(pid_t mainProgram, pid_t relaunched, Moments& moments)
 {
     siginfo_t ended;
     for (;;) {
         ended.si_pid = 0;
-        if (waitid(P_ALL, 0, &ended, WEXITED | WNOHANG) != 0 || ended.si_pid == 0) return;
+        if (waitid(P_ALL, 0, &ended, WEXITED | WNOHANG) != 0) return errno != ECHILD;
+        if (ended.si_pid == 0) return true;
         if (ended.si_pid == mainProgram)
             moments.mainProgramEnded = Now();
         else if (ended.si_pid != relaunched)
@@ -113,7 +117,9 @@ void NoteEnds(pid_t mainProgram, pid_t relaunched, Moments& moments)
     }
 }
 
-// One hand-over; false when it did not complete.
+// One hand-over; false when it did not complete. It is over once every process it started has
+// ended (the updater may end after the relaunched program, while its tray icon goes), so that no
+// end is taken for one of the next hand-over's.
 bool HandOver(const std::string& root, const FileDescriptor& childEnds, Moments& moments)
 {
     SampleUpdate sample;
@@ -138,23 +144,24 @@ bool HandOver(const std::string& root, const FileDescriptor& childEnds, Moments&
     if (posix_spawn(&pid, arguments[0], nullptr, &attributes, arguments, environ) == 0) {
         size_t offset = 0;
         pid_t relaunched = 0;
+        bool childrenLeft = true;
         while (!done) {
             pollfd ready[2] = {{childEnds.Get(), POLLIN, 0}, {changes.Get(), POLLIN, 0}};
             if (poll(ready, 2, kGiveUpMilliseconds) <= 0) break;
-            if (ready[0].revents & POLLIN) {
-                signalfd_siginfo signal;
-                while (read(childEnds.Get(), &signal, sizeof signal) > 0) {
-                }
-                NoteEnds(pid, relaunched, moments);
-            }
             if (ready[1].revents & POLLIN) {
                 char events[4096];
                 while (read(changes.Get(), events, sizeof events) > 0) {
                 }
                 NoteRecords(log, offset, pid, moments, relaunched);
             }
-            done = moments.mainProgramEnded != 0 && moments.updaterEnded != 0 &&
-                   moments.relaunchedEnded != 0;
+            if (ready[0].revents & POLLIN) {
+                signalfd_siginfo signal;
+                while (read(childEnds.Get(), &signal, sizeof signal) > 0) {
+                }
+                NoteRecords(log, offset, pid, moments, relaunched);
+                childrenLeft = NoteEnds(pid, relaunched, moments);
+            }
+            done = moments.mainProgramEnded != 0 && moments.relaunchedEnded != 0 && !childrenLeft;
         }
     }
     posix_spawnattr_destroy(&attributes);
@@ -179,6 +186,7 @@ int main(int argc, char** argv)
 
     std::vector<double> downtime, updaterRun, relaunchedStart;
     int failed = 0;
+    int updaterEndsUnseen = 0;
     for (int run = 0; run < options.runs; ++run) {
         Moments moments;
         if (!HandOver(options.root, childEnds, moments)) {
@@ -186,11 +194,17 @@ int main(int argc, char** argv)
             continue;
         }
         downtime.push_back(moments.relaunchedWaitReturned - moments.mainProgramEnded);
-        updaterRun.push_back(moments.updaterEnded - moments.mainProgramEnded);
+        if (moments.updaterEnded != 0)
+            updaterRun.push_back(moments.updaterEnded - moments.mainProgramEnded);
+        else
+            ++updaterEndsUnseen;
         relaunchedStart.push_back(moments.relaunchedStarted - moments.mainProgramEnded);
     }
     if (failed)
         std::fprintf(stderr, "%d of %d hand-overs did not complete\n", failed, options.runs);
+    if (updaterEndsUnseen)
+        std::fprintf(stderr, "%d of %d updaters ended before the main program had ended\n",
+                     updaterEndsUnseen, options.runs);
     Row row;
     row.measure = "main program's downtime, 10-file update";
     row.on = FileSystemOf(options.root) + " (" + options.root + ")";

@@ -1,14 +1,14 @@
 // Message queues, one per thread, in the platform's order: messages that other threads send are
 // handled first, inside GetMessageW or while the thread itself waits in SendMessageW; then posted
 // messages, oldest first; WM_QUIT once no posted message is left.
-#include <condition_variable>
-#include <deque>
+#include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <unistd.h>
-#include <unordered_map>
 
+#include "Array.h"
 #include "Errors.h"
+#include "ProcessWide.h"
+#include "Threads.h"
 #include "WindowTarget.h"
 
 namespace {
@@ -31,68 +31,91 @@ struct SentMessage {
 };
 
 struct MessageQueue {
-    std::condition_variable wake;
-    std::deque<MSG> posted;
-    std::deque<SentMessage*> sent;
+    DWORD thread = 0;
+    Condition wake;
+    Array<MSG> posted;  // oldest first
+    Array<SentMessage*> sent;
     bool quitPosted = false;
     int quitCode = 0;
     bool threadEnded = false;
 };
 
-// One lock for all queues: a send touches two of them, and nothing here is hot.
-std::mutex& QueuesLock()
-{
-    static std::mutex lock;
-    return lock;
-}
+// Every thread's queue, under one lock: a send touches two of them, and nothing here is hot. A
+// process has a few threads, so their queues are looked up one by one.
+struct Queues {
+    Lock lock;
+    Array<std::unique_ptr<MessageQueue>> byThread;
+};
+
+Queues& AllQueues() { return ProcessWide<Queues>(); }
+Lock& QueuesLock() { return AllQueues().lock; }
 
 // The thread's queue, made on first use; called with the lock held.
 MessageQueue& QueueOf(DWORD thread)
 {
-    static std::unordered_map<DWORD, std::unique_ptr<MessageQueue>> queues;
-    std::unique_ptr<MessageQueue>& queue = queues[thread];
-    if (!queue) queue.reset(new MessageQueue);
-    return *queue;
+    Array<std::unique_ptr<MessageQueue>>& queues = AllQueues().byThread;
+    for (const std::unique_ptr<MessageQueue>& queue : queues)
+        if (queue->thread == thread) return *queue;
+    MessageQueue* queue = new MessageQueue;
+    queue->thread = thread;
+    return *queues.emplace_back(queue);
 }
 
 void Answer(SentMessage& sent, LRESULT result)
 {
     sent.result = result;
     sent.answered = true;
-    sent.sender->wake.notify_all();
+    sent.sender->wake.WakeAll();
 }
 
-// Runs what other threads sent to this one, with the lock let go during each procedure.
-void HandleSentMessages(MessageQueue& queue, std::unique_lock<std::mutex>& held)
+// Runs what other threads sent to this one, with the lock (held) let go during each procedure.
+void HandleSentMessages(MessageQueue& queue, Lock& held)
 {
     while (!queue.sent.empty()) {
-        SentMessage* sent = queue.sent.front();
-        queue.sent.pop_front();
-        held.unlock();
+        SentMessage* sent = queue.sent[0];
+        queue.sent.erase(0);
+        held.Give();
         WindowTarget target;
         const LRESULT result = FindWindowTarget(sent->window, target)
                                    ? target.procedure(sent->window, sent->message, sent->wParam,
                                                       sent->lParam)
                                    : 0;
-        held.lock();
+        held.Take();
         Answer(*sent, result);
     }
 }
 
 // A thread that ends answers what is still sent to it with 0 and takes no more messages.
-struct ThreadRecord {
-    DWORD id = static_cast<DWORD>(gettid());
+void EndThreadQueue(DWORD thread)
+{
+    Locked hold(QueuesLock());
+    MessageQueue& queue = QueueOf(thread);
+    queue.threadEnded = true;
+    queue.posted.clear();
+    for (SentMessage* sent : queue.sent) Answer(*sent, 0);
+    queue.sent.clear();
+}
 
-    ~ThreadRecord()
-    {
-        std::lock_guard<std::mutex> hold(QueuesLock());
-        MessageQueue& queue = QueueOf(id);
-        queue.threadEnded = true;
-        queue.posted.clear();
-        for (SentMessage* sent : queue.sent) Answer(*sent, 0);
-        queue.sent.clear();
-    }
-};
+// The calling thread's id, 0 until it first asks. A thread's queue ends with the thread (through
+// a key's destructor) or, for the thread that ends the process, at its exit.
+thread_local DWORD t_threadId = 0;
+pthread_key_t g_threadEndKey;
+
+void OnThreadEnd(void* thread)
+{
+    EndThreadQueue(static_cast<DWORD>(reinterpret_cast<uintptr_t>(thread)));
+}
+
+void OnProcessEnd()
+{
+    if (t_threadId) EndThreadQueue(t_threadId);
+}
+
+void MakeThreadEndKey()
+{
+    pthread_key_create(&g_threadEndKey, &OnThreadEnd);
+    std::atexit(&OnProcessEnd);
+}
 
 bool Matches(const MSG& message, HWND window, UINT first, UINT last)
 {
@@ -105,8 +128,13 @@ bool Matches(const MSG& message, HWND window, UINT first, UINT last)
 
 DWORD GetCurrentThreadId()
 {
-    thread_local ThreadRecord record;
-    return record.id;
+    if (t_threadId) return t_threadId;
+    static pthread_once_t once = PTHREAD_ONCE_INIT;
+    pthread_once(&once, &MakeThreadEndKey);
+    t_threadId = static_cast<DWORD>(gettid());
+    const uintptr_t id = t_threadId;  // never 0, so the key's destructor runs
+    pthread_setspecific(g_threadEndKey, reinterpret_cast<void*>(id));
+    return t_threadId;
 }
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -116,17 +144,18 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     const DWORD self = GetCurrentThreadId();
     if (target.thread == self) return target.procedure(window, message, wParam, lParam);
 
-    std::unique_lock<std::mutex> held(QueuesLock());
+    Lock& held = QueuesLock();
+    Locked hold(held);
     MessageQueue& receiver = QueueOf(target.thread);
     if (receiver.threadEnded) return 0;
     MessageQueue& own = QueueOf(self);
     SentMessage sent = {window, message, wParam, lParam, &own};
     receiver.sent.push_back(&sent);
-    receiver.wake.notify_all();
+    receiver.wake.WakeAll();
     for (;;) {
         HandleSentMessages(own, held);  // so that two threads sending to each other both go on
         if (sent.answered) return sent.result;
-        own.wake.wait(held);
+        own.wake.Wait(held);
     }
 }
 
@@ -139,18 +168,18 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         thread = target.thread;
     }
     const MSG posted = {window, message, wParam, lParam, GetTickCount(), {0, 0}};
-    std::lock_guard<std::mutex> hold(QueuesLock());
+    Locked hold(QueuesLock());
     MessageQueue& queue = QueueOf(thread);
     if (queue.threadEnded) return FailWith(kErrorInvalidThreadId);
     queue.posted.push_back(posted);
-    queue.wake.notify_all();
+    queue.wake.WakeAll();
     return TRUE;
 }
 
 void PostQuitMessage(int exitCode)
 {
     const DWORD self = GetCurrentThreadId();
-    std::lock_guard<std::mutex> hold(QueuesLock());
+    Locked hold(QueuesLock());
     MessageQueue& queue = QueueOf(self);
     queue.quitPosted = true;
     queue.quitCode = exitCode;
@@ -165,14 +194,15 @@ BOOL GetMessageW(LPMSG message, HWND window, UINT first, UINT last)
     }
     if (window && window != kThreadMessagesOnly && !IsWindow(window)) return -1;
     const DWORD self = GetCurrentThreadId();
-    std::unique_lock<std::mutex> held(QueuesLock());
+    Lock& held = QueuesLock();
+    Locked hold(held);
     MessageQueue& queue = QueueOf(self);
     for (;;) {
         HandleSentMessages(queue, held);
-        for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
-            if (!Matches(*it, window, first, last)) continue;
-            *message = *it;
-            queue.posted.erase(it);
+        for (size_t i = 0; i < queue.posted.size(); ++i) {
+            if (!Matches(queue.posted[i], window, first, last)) continue;
+            *message = queue.posted[i];
+            queue.posted.erase(i);
             return message->message == WM_QUIT ? FALSE : TRUE;
         }
         if (queue.quitPosted) {
@@ -181,7 +211,7 @@ BOOL GetMessageW(LPMSG message, HWND window, UINT first, UINT last)
                            {0, 0}};
             return FALSE;
         }
-        queue.wake.wait(held);
+        queue.wake.Wait(held);
     }
 }
 

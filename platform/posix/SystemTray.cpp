@@ -1,36 +1,32 @@
 // The tray thread: started by the program's first window (or by an icon, when there is none),
-// it owns the X connection until the last icon has gone, the server is lost or the program ends. Every
-// call hands a copy of its request to the thread and waits for the answer, at most
+// it owns the X connection until the last icon has gone, the server is lost or the program ends.
+// Every call hands a copy of its request to the thread and waits for the answer, at most
 // kTrayAnswerBound: Xlib gives no way to bound its own waits, so a server that never answers
 // can only hold up this thread, never the caller.
 #include "SystemTray.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <utility>
-#include <vector>
 
+#include "Array.h"
 #include "Descriptor.h"
 #include "Errors.h"
+#include "ProcessWide.h"
+#include "Threads.h"
 #include "TrayConnection.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 enum class Operation { Add, Modify, Delete };
 
 struct Request {
-    Operation operation;
+    Operation operation = Operation::Add;
     TrayIconKey key;
     TrayIconChange change;  // a copy: a caller that gave up no longer holds its own
     DWORD error = 0;
@@ -39,12 +35,16 @@ struct Request {
     bool settled = false;    // answered, or undone after its caller gave up
 };
 
-// What the callers and one tray thread share. The thread holds it as well, so a thread that is
-// left behind (by a caller that ran out of time, or by the program's end) touches nothing freed.
+// What the callers and one tray thread share. It is freed only once the thread has been joined,
+// so a thread that is left behind (by a caller that ran out of time, or by the program's end)
+// touches nothing freed.
 struct Channel {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::shared_ptr<Request> request;  // handed over, not yet taken
+    Lock lock;
+    Condition changed;
+    // The one request of the channel. A call waits for the last one's thread to have settled it
+    // before it makes the next, so the thread and a caller never hold two.
+    Request current;
+    Request* request = nullptr;  // the current request, handed over, not yet taken
     Descriptor wake;
     bool quit = false;      // the program ends
     bool closing = false;   // the thread takes no more requests
@@ -53,7 +53,7 @@ struct Channel {
     // and shown by the thread when it is.
     bool takesIconsAhead = false;
     bool connecting = true;
-    std::vector<std::pair<TrayIconKey, TrayIconChange>> iconsAhead;
+    Array<std::pair<TrayIconKey, TrayIconChange>> iconsAhead;
 };
 
 bool SameIcon(const TrayIconKey& a, const TrayIconKey& b)
@@ -61,26 +61,39 @@ bool SameIcon(const TrayIconKey& a, const TrayIconKey& b)
     return a.owner == b.owner && a.id == b.id;
 }
 
+// Waits, with the channel's lock held, until done() or the deadline of the monotonic clock
+// (milliseconds); whether done() holds.
+template <class Done>
+bool WaitUntil(Channel& channel, int64_t deadline, Done done)
+{
+    while (!done())
+        if (!channel.changed.WaitUntil(channel.lock, deadline)) return done();
+    return true;
+}
+
+int64_t AnswerDeadline() { return MonotonicMilliseconds() + kTrayAnswerBound; }
+
 // A request for an icon taken ahead of the connection, answered at once. 0 or the error code.
 DWORD TakeAhead(Channel& channel, Operation operation, const TrayIconKey& key,
                 const TrayIconChange* change)
 {
     auto& icons = channel.iconsAhead;
-    auto icon = std::find_if(icons.begin(), icons.end(),
-                             [&](const auto& taken) { return SameIcon(taken.first, key); });
+    size_t at = 0;
+    while (at < icons.size() && !SameIcon(icons[at].first, key)) ++at;
+    const bool taken = at < icons.size();
     switch (operation) {
     case Operation::Add:
-        if (icon != icons.end()) return ERROR_ALREADY_EXISTS;
+        if (taken) return ERROR_ALREADY_EXISTS;
         icons.emplace_back(key, *change);
         return 0;
     case Operation::Modify:
-        if (icon == icons.end()) return ERROR_FILE_NOT_FOUND;
-        if (change->setPicture) icon->second.picture = change->picture;
-        if (change->setTip) icon->second.tip = change->tip;
+        if (!taken) return ERROR_FILE_NOT_FOUND;
+        if (change->setPicture) icons[at].second.picture = change->picture;
+        if (change->setTip) icons[at].second.tip = change->tip;
         return 0;
     case Operation::Delete:
-        if (icon == icons.end()) return ERROR_FILE_NOT_FOUND;
-        icons.erase(icon);
+        if (!taken) return ERROR_FILE_NOT_FOUND;
+        icons.erase(at);
         return 0;
     }
     return 0;
@@ -90,11 +103,11 @@ DWORD TakeAhead(Channel& channel, Operation operation, const TrayIconKey& key,
 // the icons taken ahead of it. What the tray says to those has no one left to hear it.
 void ShowIconsTakenAhead(Channel& channel, TrayConnection& connection)
 {
-    std::vector<std::pair<TrayIconKey, TrayIconChange>> icons;
+    Array<std::pair<TrayIconKey, TrayIconChange>> icons;
     {
-        std::lock_guard<std::mutex> hold(channel.lock);
+        Locked hold(channel.lock);
         channel.connecting = false;
-        icons.swap(channel.iconsAhead);
+        icons = std::move(channel.iconsAhead);
     }
     for (const auto& icon : icons) connection.Add(icon.first, icon.second);
 }
@@ -106,13 +119,13 @@ void Wake(const Channel& channel)
     }
 }
 
-std::shared_ptr<Request> TakeRequest(Channel& channel)
+Request* TakeRequest(Channel& channel)
 {
     uint64_t count;
     while (read(channel.wake.get(), &count, sizeof count) < 0 && errno == EINTR) {
     }
-    std::lock_guard<std::mutex> hold(channel.lock);
-    return std::move(channel.request);
+    Locked hold(channel.lock);
+    return std::exchange(channel.request, nullptr);
 }
 
 DWORD Perform(TrayConnection& connection, const Request& request)
@@ -138,19 +151,19 @@ bool Settle(Channel& channel, TrayConnection& connection, Request& request, DWOR
 {
     bool undo = false;
     {
-        std::lock_guard<std::mutex> hold(channel.lock);
+        Locked hold(channel.lock);
         undo = request.abandoned;
         if (!undo) {
             request.error = error;
             request.answered = true;
             request.settled = true;
             channel.closing = Done(connection, &request);
-            channel.changed.notify_all();
+            channel.changed.WakeAll();
             return channel.closing;
         }
     }
     if (request.operation == Operation::Add && error == 0) connection.Delete(request.key);
-    std::lock_guard<std::mutex> hold(channel.lock);
+    Locked hold(channel.lock);
     request.settled = true;
     channel.closing = Done(connection, &request);
     return channel.closing;
@@ -159,14 +172,14 @@ bool Settle(Channel& channel, TrayConnection& connection, Request& request, DWOR
 // Between requests: done when the server went while no icon was shown, and no request waits.
 bool ClosingBetweenRequests(Channel& channel, TrayConnection& connection)
 {
-    std::lock_guard<std::mutex> hold(channel.lock);
+    Locked hold(channel.lock);
     if (!channel.request && Done(connection, nullptr)) channel.closing = true;
     return channel.closing;
 }
 
 bool QuitAsked(Channel& channel)
 {
-    std::lock_guard<std::mutex> hold(channel.lock);
+    Locked hold(channel.lock);
     return channel.quit;
 }
 
@@ -182,7 +195,7 @@ DWORD Serve(Channel& channel)
     if (openError) return openError;
     ShowIconsTakenAhead(channel, connection);
     while (!QuitAsked(channel)) {
-        if (const std::shared_ptr<Request> request = TakeRequest(channel))
+        if (Request* request = TakeRequest(channel))
             if (Settle(channel, connection, *request, Perform(connection, *request))) return 0;
         connection.HandleEvents();
         if (ClosingBetweenRequests(channel, connection)) return 0;
@@ -195,14 +208,12 @@ DWORD Serve(Channel& channel)
 
 void* ThreadMain(void* start)
 {
-    const std::unique_ptr<std::shared_ptr<Channel>> held(
-        static_cast<std::shared_ptr<Channel>*>(start));
-    Channel& channel = **held;
+    Channel& channel = *static_cast<Channel*>(start);
     const DWORD error = Serve(channel);
     // The connection is closed. A request handed over before the thread could say it was done
     // gets the reason.
-    std::lock_guard<std::mutex> hold(channel.lock);
-    if (const std::shared_ptr<Request> left = std::move(channel.request)) {
+    Locked hold(channel.lock);
+    if (Request* left = std::exchange(channel.request, nullptr)) {
         left->error = error ? error : ERROR_BROKEN_PIPE;
         left->answered = true;
         left->settled = true;
@@ -211,18 +222,14 @@ void* ThreadMain(void* start)
     channel.finished = true;
     channel.connecting = false;
     channel.iconsAhead.clear();  // never shown: no connection was made
-    channel.changed.notify_all();
+    channel.changed.WakeAll();
     return nullptr;
 }
 
 class TrayThread {
 public:
     // Never destroyed: a thread stuck on a server that does not answer keeps its channel.
-    static TrayThread& Instance()
-    {
-        static TrayThread* thread = new TrayThread;
-        return *thread;
-    }
+    static TrayThread& Instance() { return ProcessWide<TrayThread>(); }
 
     // At the program's end the thread lets go of its connection, and so of our icons, before
     // the process is taken down around it; it is waited for at most the bound. One still stuck
@@ -231,31 +238,30 @@ public:
 
     void End()
     {
-        std::lock_guard<std::mutex> oneCallAtATime(m_callLock);
+        Locked oneCallAtATime(m_callLock);
         if (!m_channel) return;
-        std::unique_lock<std::mutex> held(m_channel->lock);
-        m_channel->quit = true;
-        Wake(*m_channel);
-        const Clock::time_point deadline =
-            Clock::now() + std::chrono::milliseconds(kTrayAnswerBound);
-        if (!m_channel->changed.wait_until(held, deadline, [&] { return m_channel->finished; }))
-            return;
-        held.unlock();
+        {
+            Locked hold(m_channel->lock);
+            m_channel->quit = true;
+            Wake(*m_channel);
+            if (!WaitUntil(*m_channel, AnswerDeadline(), [&] { return m_channel->finished; }))
+                return;
+        }
         pthread_join(m_thread, nullptr);
         m_channel.reset();
+        m_ranOut = false;
     }
 
     void Begin()
     {
-        std::lock_guard<std::mutex> oneCallAtATime(m_callLock);
+        Locked oneCallAtATime(m_callLock);
         if (!m_channel && Start() == 0) m_channel->takesIconsAhead = true;
     }
 
     BOOL Call(Operation operation, const TrayIconKey& key, const TrayIconChange* change)
     {
-        std::lock_guard<std::mutex> oneCallAtATime(m_callLock);
-        const Clock::time_point deadline =
-            Clock::now() + std::chrono::milliseconds(kTrayAnswerBound);
+        Locked oneCallAtATime(m_callLock);
+        const int64_t deadline = AnswerDeadline();
         if (StillOnARequestThatRanOut()) return FailWith(ERROR_TIMEOUT);
         if (!Serving(deadline)) {
             if (operation != Operation::Add) return FailWith(ERROR_FILE_NOT_FOUND);  // none shown
@@ -263,50 +269,50 @@ public:
             const DWORD error = Start();
             if (error) return FailWith(error);
         }
-        std::unique_lock<std::mutex> held(m_channel->lock);
+        Locked hold(m_channel->lock);
         if (m_channel->takesIconsAhead && m_channel->connecting) {
             const DWORD error = TakeAhead(*m_channel, operation, key, change);
             if (error) return FailWith(error);
             return TRUE;
         }
-        const auto request = std::make_shared<Request>();
-        request->operation = operation;
-        request->key = key;
-        if (change) request->change = *change;
-        m_channel->request = request;
+        Request& request = m_channel->current;
+        request = Request();
+        request.operation = operation;
+        request.key = key;
+        if (change) request.change = *change;
+        m_channel->request = &request;
         Wake(*m_channel);
-        if (!m_channel->changed.wait_until(held, deadline, [&] { return request->answered; })) {
-            request->abandoned = true;
-            m_ranOut = request;
+        if (!WaitUntil(*m_channel, deadline, [&] { return request.answered; })) {
+            request.abandoned = true;
+            m_ranOut = true;
             return FailWith(ERROR_TIMEOUT);
         }
-        if (request->error) return FailWith(request->error);
+        if (request.error) return FailWith(request.error);
         return TRUE;
     }
 
 private:
-    TrayThread() = default;
-
     // A thread still busy with a request whose caller gave up serves nobody until it is done.
     bool StillOnARequestThatRanOut()
     {
         if (!m_ranOut) return false;
-        std::lock_guard<std::mutex> hold(m_channel->lock);
-        if (!m_ranOut->settled && !m_channel->finished) return true;
-        m_ranOut.reset();
+        Locked hold(m_channel->lock);
+        if (!m_channel->current.settled && !m_channel->finished) return true;
+        m_ranOut = false;
         return false;
     }
 
     // Whether a thread takes requests. One that is done is joined once it has closed its
     // connection, which it is given until the deadline.
-    bool Serving(Clock::time_point deadline)
+    bool Serving(int64_t deadline)
     {
         if (!m_channel) return false;
-        std::unique_lock<std::mutex> held(m_channel->lock);
-        if (!m_channel->closing) return true;
-        if (!m_channel->changed.wait_until(held, deadline, [&] { return m_channel->finished; }))
-            return false;
-        held.unlock();
+        {
+            Locked hold(m_channel->lock);
+            if (!m_channel->closing) return true;
+            if (!WaitUntil(*m_channel, deadline, [&] { return m_channel->finished; }))
+                return false;
+        }
         pthread_join(m_thread, nullptr);
         m_channel.reset();
         return false;
@@ -317,29 +323,25 @@ private:
         // Without a display there is no need for the library or a thread.
         const char* display = std::getenv("DISPLAY");
         if (!display || !display[0]) return ERROR_NOT_READY;
-        auto channel = std::make_shared<Channel>();
+        std::unique_ptr<Channel> channel(new Channel);
         channel->wake.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
         if (!channel->wake) return ERROR_NOT_ENOUGH_MEMORY;
-        auto* start = new std::shared_ptr<Channel>(channel);
         // Signals stay with the program's own thread.
         sigset_t all, previous;
         sigfillset(&all);
         pthread_sigmask(SIG_SETMASK, &all, &previous);
-        const int started = pthread_create(&m_thread, nullptr, &ThreadMain, start);
+        const int started = pthread_create(&m_thread, nullptr, &ThreadMain, channel.get());
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        if (started != 0) {
-            delete start;
-            return ERROR_NOT_ENOUGH_MEMORY;
-        }
+        if (started != 0) return ERROR_NOT_ENOUGH_MEMORY;
         m_channel = std::move(channel);
-        static const bool endsAtExit = std::atexit(&TrayThread::EndAtExit) == 0;
-        (void)endsAtExit;
+        if (!m_endsAtExit) m_endsAtExit = std::atexit(&TrayThread::EndAtExit) == 0;
         return 0;
     }
 
-    std::mutex m_callLock;
-    std::shared_ptr<Channel> m_channel;  // the thread's, from its start until it is joined
-    std::shared_ptr<Request> m_ranOut;   // the last request whose caller gave up
+    Lock m_callLock;
+    std::unique_ptr<Channel> m_channel;  // the thread's, from its start until it is joined
+    bool m_ranOut = false;  // the channel's current request is one whose caller gave up
+    bool m_endsAtExit = false;
     pthread_t m_thread = {};
 };
 

@@ -5,9 +5,8 @@
 // it, adding an icon fails and nothing else happens.
 #pragma once
 
-#include <string>
-
 #include "IconImage.h"
+#include "Text.h"
 
 // An icon as the shell knows it: the window that owns it and the owner's number for it.
 struct TrayIconKey {
@@ -20,7 +19,7 @@ struct TrayIconChange {
     bool setPicture = false;
     IconImage picture;  // empty: no picture, the tray's background shows
     bool setTip = false;
-    std::u16string tip;
+    Text16 tip;
 };
 
 // Each gives TRUE when the tray has the request, else FALSE with the last error set:

@@ -8,6 +8,7 @@
 
 #include "IconScaling.h"
 #include "Names.h"
+#include "Text.h"
 
 namespace {
 
@@ -45,9 +46,9 @@ struct Channel {
 };
 
 // A window property of 8-bit text.
-std::string Latin1Of(const std::u16string& text)
+Text8 Latin1Of(const Text16& text)
 {
-    std::string latin1;
+    Text8 latin1;
     for (char16_t c : text) latin1 += c < 0x100 ? static_cast<char>(c) : '?';
     return latin1;
 }
@@ -158,7 +159,7 @@ DWORD TrayConnection::Add(const TrayIconKey& key, const TrayIconChange& change)
         if (!m_lost) m_x.XDestroyWindow(m_display, icon.window);
         return m_lost ? ERROR_BROKEN_PIPE : ERROR_NOT_READY;
     }
-    m_icons.push_back(icon);
+    m_icons.push_back(std::move(icon));
     return 0;
 }
 
@@ -176,7 +177,7 @@ DWORD TrayConnection::Delete(const TrayIconKey& key)
     Icon* icon = Find(key);
     if (!icon) return ERROR_FILE_NOT_FOUND;
     const Window window = icon->window;
-    m_icons.erase(m_icons.begin() + (icon - m_icons.data()));
+    m_icons.erase(static_cast<size_t>(icon - m_icons.data()));
     if (Lost()) return ERROR_BROKEN_PIPE;
     // The tray lets go of a window that is destroyed; done when the server has done it.
     if (window) m_x.XDestroyWindow(m_display, window);
@@ -222,7 +223,7 @@ void TrayConnection::Apply(Icon& icon, const TrayIconChange& change)
 // The tip is the window's name, in both the old 8-bit and the UTF-8 property.
 void TrayConnection::SetNames(const Icon& icon)
 {
-    const std::string latin1 = Latin1Of(icon.tip);
+    const Text8 latin1 = Latin1Of(icon.tip);
     m_x.XChangeProperty(m_display, icon.window, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(latin1.data()),
                         static_cast<int>(latin1.size()));
@@ -271,7 +272,8 @@ void TrayConnection::Paint(const Icon& icon)
     }
     const Channel red(visual->red_mask), green(visual->green_mask), blue(visual->blue_mask);
     const int maskStride = (width + 7) / 8;
-    std::vector<char> mask(static_cast<size_t>(maskStride) * height, 0);
+    Array<char> mask;
+    mask.resize(static_cast<size_t>(maskStride) * height);  // all clear
     bool transparent = false;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {

@@ -2,8 +2,7 @@
 // thread only: every X call of the program happens on that one thread.
 #pragma once
 
-#include <vector>
-
+#include "Array.h"
 #include "SystemTray.h"
 #include "X11Library.h"
 
@@ -34,7 +33,7 @@ private:
         TrayIconKey key;
         Window window = 0;
         IconImage picture;
-        std::u16string tip;
+        Text16 tip;
         int width = 0;
         int height = 0;
     };
@@ -61,5 +60,5 @@ private:
     Atom m_managerAtom = 0;
     XErrorHandler m_previousErrorHandler = nullptr;
     XIOErrorHandler m_previousIOErrorHandler = nullptr;
-    std::vector<Icon> m_icons;
+    Array<Icon> m_icons;
 };

@@ -2,13 +2,13 @@
 // destruction. A window here is never shown anywhere: it is a handle, a procedure and a few
 // fields, enough for code that owns windows only to address messages to them.
 #include <algorithm>
-#include <mutex>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
+#include "Array.h"
 #include "Errors.h"
+#include "ProcessWide.h"
 #include "SystemTray.h"
+#include "Text.h"
+#include "Threads.h"
 #include "WindowTarget.h"
 
 namespace {
@@ -20,16 +20,17 @@ const DWORD kErrorTopLevelWithChildStyle = 1406;
 const ATOM kFirstClassAtom = 0xC000;
 
 struct WindowClass {
-    std::u16string name;
+    Text16 name;
     HINSTANCE instance = nullptr;
     WNDPROC procedure = nullptr;
     ATOM atom = 0;
 };
 
 struct Window {
+    HWND handle = nullptr;
     WNDPROC procedure = nullptr;
     LONG_PTR id = 0;  // a child's control id; a top-level window's menu
-    std::u16string text;
+    Text16 text;
     HWND parent = nullptr;
     DWORD thread = 0;
     bool destroying = false;
@@ -43,7 +44,7 @@ LRESULT CALLBACK StaticControlProcedure(HWND window, UINT message, WPARAM wParam
 char16_t FoldCase(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 // Class names compare without regard to case, as the platform's do.
-bool SameClassName(const std::u16string& a, LPCWSTR b)
+bool SameClassName(const Text16& a, LPCWSTR b)
 {
     size_t i = 0;
     for (; i < a.size(); ++i)
@@ -51,37 +52,40 @@ bool SameClassName(const std::u16string& a, LPCWSTR b)
     return b[i] == 0;
 }
 
-std::u16string TextOf(LPCWSTR text)
+Text16 TextOf(LPCWSTR text)
 {
-    return text && !IS_INTRESOURCE(text) ? std::u16string(text) : std::u16string();
+    return text && !IS_INTRESOURCE(text) ? Text16(text) : Text16();
 }
 
 // Every window and class of the process. Handles are never reused, so a stale handle is never
-// taken for a newer window; the lock is never held while a window procedure runs.
+// taken for a newer window; the lock is never held while a window procedure runs. A program has
+// a handful of windows, so they are looked up one by one.
 class WindowTable {
 public:
-    static WindowTable& Instance()
-    {
-        static WindowTable table;
-        return table;
-    }
+    static WindowTable& Instance() { return ProcessWide<WindowTable>(); }
 
-    std::mutex lock;
-    std::vector<WindowClass> localClasses;
-    std::unordered_map<uintptr_t, Window> windows;
+    Lock lock;
+    Array<WindowClass> localClasses;
+    Array<Window> windows;
 
     Window* Find(HWND handle)
     {
-        auto found = windows.find(reinterpret_cast<uintptr_t>(handle));
-        return found == windows.end() ? nullptr : &found->second;
+        for (Window& window : windows)
+            if (window.handle == handle) return &window;
+        return nullptr;
     }
 
-    HWND Add(const Window& window)
+    HWND Add(Window&& window)
     {
-        const uintptr_t handle = m_nextHandle;
+        window.handle = reinterpret_cast<HWND>(m_nextHandle);
         m_nextHandle += 2;
-        windows.emplace(handle, window);
-        return reinterpret_cast<HWND>(handle);
+        return windows.emplace_back(std::move(window)).handle;
+    }
+
+    void Remove(HWND handle)
+    {
+        if (Window* window = Find(handle))
+            windows.erase(static_cast<size_t>(window - windows.data()));
     }
 
     ATOM NextAtom() { return m_nextAtom++; }
@@ -108,11 +112,11 @@ private:
 };
 
 // The window's children, for destruction.
-std::vector<HWND> ChildrenOf(WindowTable& table, HWND parent)
+Array<HWND> ChildrenOf(WindowTable& table, HWND parent)
 {
-    std::vector<HWND> children;
-    for (const auto& entry : table.windows)
-        if (entry.second.parent == parent) children.push_back(reinterpret_cast<HWND>(entry.first));
+    Array<HWND> children;
+    for (const Window& window : table.windows)
+        if (window.parent == parent) children.push_back(window.handle);
     return children;
 }
 
@@ -121,9 +125,9 @@ void DestroyTree(HWND window)
 {
     WindowTable& table = WindowTable::Instance();
     WNDPROC procedure;
-    std::vector<HWND> children;
+    Array<HWND> children;
     {
-        std::lock_guard<std::mutex> hold(table.lock);
+        Locked hold(table.lock);
         Window* record = table.Find(window);
         if (!record || record->destroying) return;
         record->destroying = true;
@@ -131,12 +135,12 @@ void DestroyTree(HWND window)
     }
     procedure(window, WM_DESTROY, 0, 0);
     {
-        std::lock_guard<std::mutex> hold(table.lock);
+        Locked hold(table.lock);
         children = ChildrenOf(table, window);
     }
     for (HWND child : children) DestroyTree(child);
-    std::lock_guard<std::mutex> hold(table.lock);
-    table.windows.erase(reinterpret_cast<uintptr_t>(window));
+    Locked hold(table.lock);
+    table.Remove(window);
 }
 
 }  // namespace
@@ -149,7 +153,7 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass)
         return 0;
     }
     WindowTable& table = WindowTable::Instance();
-    std::lock_guard<std::mutex> hold(table.lock);
+    Locked hold(table.lock);
     for (const WindowClass& cls : table.localClasses)
         if (cls.instance == windowClass->hInstance &&
             SameClassName(cls.name, windowClass->lpszClassName)) {
@@ -161,8 +165,7 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass)
     cls.instance = windowClass->hInstance;
     cls.procedure = windowClass->lpfnWndProc;
     cls.atom = table.NextAtom();
-    table.localClasses.push_back(cls);
-    return cls.atom;
+    return table.localClasses.emplace_back(std::move(cls)).atom;
 }
 
 HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int, int, int, int,
@@ -182,7 +185,7 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int, 
         return nullptr;
     }
     WindowTable& table = WindowTable::Instance();
-    std::lock_guard<std::mutex> hold(table.lock);
+    Locked hold(table.lock);
     if (parent && !table.Find(parent)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
@@ -197,7 +200,7 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int, 
     window.text = TextOf(title);
     window.parent = parent;
     window.thread = GetCurrentThreadId();
-    return table.Add(window);
+    return table.Add(std::move(window));
 }
 
 BOOL DestroyWindow(HWND window)
@@ -215,7 +218,7 @@ BOOL DestroyWindow(HWND window)
 BOOL IsWindow(HWND window)
 {
     WindowTable& table = WindowTable::Instance();
-    std::lock_guard<std::mutex> hold(table.lock);
+    Locked hold(table.lock);
     if (table.Find(window)) return TRUE;
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
@@ -224,7 +227,7 @@ BOOL IsWindow(HWND window)
 BOOL FindWindowTarget(HWND window, WindowTarget& target)
 {
     WindowTable& table = WindowTable::Instance();
-    std::lock_guard<std::mutex> hold(table.lock);
+    Locked hold(table.lock);
     const Window* record = table.Find(window);
     if (!record) return FailWith(ERROR_INVALID_WINDOW_HANDLE);
     target.procedure = record->procedure;
@@ -235,7 +238,7 @@ BOOL FindWindowTarget(HWND window, WindowTarget& target)
 LONG_PTR GetWindowLongPtrW(HWND window, int index)
 {
     WindowTable& table = WindowTable::Instance();
-    std::lock_guard<std::mutex> hold(table.lock);
+    Locked hold(table.lock);
     const Window* record = table.Find(window);
     if (!record) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -253,7 +256,7 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index)
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
 {
     WindowTable& table = WindowTable::Instance();
-    std::lock_guard<std::mutex> hold(table.lock);
+    Locked hold(table.lock);
     Window* record = table.Find(window);
     if (!record) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -284,7 +287,7 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
 int GetWindowTextW(HWND window, LPWSTR buffer, int size)
 {
     WindowTable& table = WindowTable::Instance();
-    std::lock_guard<std::mutex> hold(table.lock);
+    Locked hold(table.lock);
     const Window* record = table.Find(window);
     if (!record) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -292,7 +295,7 @@ int GetWindowTextW(HWND window, LPWSTR buffer, int size)
     }
     if (!buffer || size <= 0) return 0;
     const size_t length = std::min(record->text.size(), static_cast<size_t>(size - 1));
-    record->text.copy(buffer, length);
+    std::copy(record->text.begin(), record->text.begin() + length, buffer);
     buffer[length] = 0;
     return static_cast<int>(length);
 }

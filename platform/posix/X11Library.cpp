@@ -1,6 +1,7 @@
 #include "X11Library.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 
 namespace {
 
@@ -12,11 +13,14 @@ bool Resolve(void* library, const char* name, Function& function)
     return function != nullptr;
 }
 
-const X11Library* Load()
+X11Library g_x;                       // constant-initialised: filled once, by Load
+const X11Library* g_loaded = nullptr;  // &g_x once it is complete
+
+void Load()
 {
     void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return nullptr;
-    static X11Library x;
+    if (!library) return;
+    X11Library& x = g_x;
     const bool complete =
         Resolve(library, "XOpenDisplay", x.XOpenDisplay) &&
         Resolve(library, "XCloseDisplay", x.XCloseDisplay) &&
@@ -49,15 +53,18 @@ const X11Library* Load()
         Resolve(library, "XSetErrorHandler", x.XSetErrorHandler) &&
         Resolve(library, "XSetIOErrorHandler", x.XSetIOErrorHandler) &&
         Resolve(library, "XSetIOErrorExitHandler", x.XSetIOErrorExitHandler);
-    if (complete) return &x;
+    if (complete) {
+        g_loaded = &x;
+        return;
+    }
     dlclose(library);
-    return nullptr;
 }
 
 }  // namespace
 
 const X11Library* LoadX11Library()
 {
-    static const X11Library* library = Load();
-    return library;
+    static pthread_once_t once = PTHREAD_ONCE_INIT;
+    pthread_once(&once, &Load);
+    return g_loaded;
 }

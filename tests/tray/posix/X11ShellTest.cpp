@@ -466,6 +466,44 @@ TEST(X11Shell, AServerThatIsSilentClosesOrAnswersLateHoldsNoUpdateUp)
     EXPECT_EQ(Probe("gone")["gone"], "1") << "no icon is left behind in the real tray";
 }
 
+// Run at the program's end after the tray's own exit handler: the icon's removal answers as
+// for an icon not shown. The exit code says how it went.
+void RemoveTheIconAtExit()
+{
+    ShellIcon icon(1, nullptr);
+    const bool refused = !icon.Send(NIM_DELETE) && GetLastError() == ERROR_FILE_NOT_FOUND;
+    _exit(refused ? 0 : 4);
+}
+
+// A call whose server went silent runs out; the tray thread then ends (its connection closed
+// under it) and is joined at the program's end. A call after that, from a later exit handler or
+// a static's destructor, finds no icon and no thread, and must not take the one that ran out
+// for a thread still busy with it.
+void CallAfterTheTrayHasEnded()
+{
+    auto display = std::make_unique<FakeDisplay>(Behaviour::Silent, false);
+    if (display->Display().empty()) _exit(2);
+    setenv("DISPLAY", display->Display().c_str(), 1);
+    std::atexit(&RemoveTheIconAtExit);  // before the tray's: it runs after it
+    ShellIcon icon(1, nullptr);
+    if (icon.Send(NIM_ADD) || GetLastError() != ERROR_TIMEOUT) _exit(3);
+    display.reset();  // the held connection closes: the thread's connection fails, and it ends
+    std::exit(0);
+}
+
+TEST(X11Shell, ACallAtTheProgramsEndAfterOneThatRanOutFindsNoIcon)
+{
+    const char* const kChildPart = "NORBE_TEST_CALL_AFTER_THE_TRAY";
+    if (std::getenv(kChildPart)) CallAfterTheTrayHasEnded();
+    // The calls run in a fresh process of this program, which has had no tray thread yet.
+    setenv(kChildPart, "1", 1);
+    Child child({"/proc/self/exe",
+                 "--gtest_filter=X11Shell.ACallAtTheProgramsEndAfterOneThatRanOutFindsNoIcon"});
+    unsetenv(kChildPart);
+    EXPECT_EQ(child.Wait(), 0) << "2: no display made; 3: the add did not run out; 4: the "
+                                  "removal did not answer as for no icon; -1: the program crashed";
+}
+
 TEST(IconFitting, KeepsTheAspectCentresAndTakesThePixelUnderEachCentre)
 {
     IconImage wide;
