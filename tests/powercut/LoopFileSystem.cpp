@@ -61,10 +61,16 @@ bool LoopFileSystem::MountFresh()
     return !error && Mount();
 }
 
+// Two mounts of loop images made at once (another test run on the machine) can reach for the
+// same free loop device, and one of them then fails: a few more tries, not a fault of the update.
 bool LoopFileSystem::Mount()
 {
-    m_mounted = RunCommand(std::string("mount -t ext4 -o ") + kMountOptions + " '" + m_image +
-                           "' '" + m_mountPoint + "'");
+    const std::string command = std::string("mount -t ext4 -o ") + kMountOptions + " '" +
+                                m_image + "' '" + m_mountPoint + "'";
+    for (int attempt = 0; attempt < 5 && !m_mounted; ++attempt) {
+        if (attempt > 0) usleep(200 * 1000);
+        m_mounted = RunCommand(command);
+    }
     return m_mounted;
 }
 
