@@ -7,7 +7,7 @@
 #include "Descriptor.h"
 #include "KernelObject.h"
 
-struct FileObject : KernelObject {
+struct FileObject : KernelObjectOfKind<KernelObjectKind::File> {
     FileObject(Descriptor fd, DWORD accessGranted)
         : descriptor(std::move(fd)), access(accessGranted)
     {

@@ -39,7 +39,7 @@ struct LinuxDirectoryEntry {  // the record getdents64 fills
     char name[1];
 };
 
-struct Search : KernelObject {
+struct Search : KernelObjectOfKind<KernelObjectKind::Search> {
     Descriptor directory;
     Text16 mask;
     int dotsToGive = 0;  // "." and ".." come first, whatever order the directory has

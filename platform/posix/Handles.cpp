@@ -23,7 +23,7 @@ public:
 
 }  // namespace
 
-KernelObject::KernelObject()
+KernelObject::KernelObject(KernelObjectKind kind) : m_kind(kind)
 {
     const LiveListLock lock;
     m_next = g_newest;

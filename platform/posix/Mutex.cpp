@@ -6,24 +6,21 @@
 // that share one. So a process keeps one description per mutex, shared by all its handles to
 // that mutex, and orders its own threads itself before one of them takes the owner byte.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
+#include <cstdint>
 #include <utility>
-#include <vector>
 
+#include "Array.h"
 #include "Descriptor.h"
 #include "Errors.h"
 #include "KernelObject.h"
 #include "RuntimeDir.h"
+#include "Shared.h"
+#include "Threads.h"
 
 namespace {
 
@@ -72,26 +69,42 @@ bool ByteHeldElsewhere(int fd, off_t byte, bool& held)
     return true;
 }
 
-using Clock = std::chrono::steady_clock;
-
-// The end of a wait; none for INFINITE.
+// The end of a wait, in milliseconds of the monotonic clock; none for INFINITE.
 class Deadline {
 public:
     explicit Deadline(DWORD milliseconds)
+        : m_infinite(milliseconds == INFINITE), m_end(MonotonicMilliseconds() + milliseconds)
     {
-        if (milliseconds != INFINITE)
-            m_end = Clock::now() + std::chrono::milliseconds(milliseconds);
     }
-    bool IsInfinite() const { return !m_end; }
-    bool HasPassed() const { return m_end && Clock::now() >= *m_end; }
-    Clock::time_point End() const { return *m_end; }
+    bool IsInfinite() const { return m_infinite; }
+    bool HasPassed() const { return !m_infinite && MonotonicMilliseconds() >= m_end; }
+    int64_t End() const { return m_end; }
 
 private:
-    std::optional<Clock::time_point> m_end;
+    bool m_infinite;
+    int64_t m_end;
+};
+
+// A thread of this process, or none.
+class ThreadId {
+public:
+    ThreadId() = default;
+    static ThreadId Calling() { return ThreadId(pthread_self()); }
+    bool operator==(const ThreadId& other) const
+    {
+        if (m_isThread != other.m_isThread) return false;
+        return !m_isThread || pthread_equal(m_thread, other.m_thread);
+    }
+    bool operator!=(const ThreadId& other) const { return !(*this == other); }
+
+private:
+    explicit ThreadId(pthread_t thread) : m_isThread(true), m_thread(thread) {}
+    bool m_isThread = false;
+    pthread_t m_thread = {};
 };
 
 // One mutex as this process sees it, shared by all of the process's handles to it.
-class MutexState : public std::enable_shared_from_this<MutexState> {
+class MutexState : public SharedObject {
 public:
     // lockFile: the process's description of the lock file, holding the open byte; none for a
     // mutex without a name, which no other process can reach.
@@ -114,74 +127,103 @@ private:
     void BecomeOwner();
     void GiveUpOwnership();
 
+    // With m_guard held: waits until no thread of this process owns it or waits for the owner
+    // byte; false when the deadline passes first.
+    bool WaitUntilFreeInThisProcess(const Deadline& deadline);
+
     const bool m_named;
-    std::mutex m_guard;
-    std::condition_variable m_changed;
+    Lock m_guard;
+    Condition m_changed;
     Descriptor m_lockFile;
-    std::thread::id m_owner;  // none: no thread of this process owns it
+    ThreadId m_owner;  // none: no thread of this process owns it
     unsigned m_acquisitions = 0;
     bool m_taking = false;  // a thread of this process waits for the owner byte
     bool m_abandoned = false;
 };
 
-// The mutexes that the current thread owns, abandoned when it ends, as Windows abandons them.
+// The mutexes that a thread owns, abandoned when it ends, as Windows abandons them. Each thread's
+// list hangs on a thread key, whose destructor runs as the thread ends (a thread_local with a
+// destructor would need the C++ library's help).
 class OwnedByThread {
 public:
+    static OwnedByThread& OfCallingThread();
+
     ~OwnedByThread()
     {
-        std::vector<std::shared_ptr<MutexState>> owned;
-        owned.swap(m_owned);
-        for (const std::shared_ptr<MutexState>& state : owned) state->Abandon();
+        Array<Shared<MutexState>> owned = std::move(m_owned);
+        for (const Shared<MutexState>& state : owned) state->Abandon();
     }
-    void Add(std::shared_ptr<MutexState> state) { m_owned.push_back(std::move(state)); }
+    void Add(Shared<MutexState> state) { m_owned.push_back(std::move(state)); }
     void Remove(const MutexState* state)
     {
-        m_owned.erase(std::remove_if(m_owned.begin(), m_owned.end(),
-                                     [state](const std::shared_ptr<MutexState>& owned) {
-                                         return owned.get() == state;
-                                     }),
-                      m_owned.end());
+        for (size_t i = m_owned.size(); i > 0; --i)
+            if (m_owned[i - 1].get() == state) m_owned.erase(i - 1);
     }
 
 private:
-    std::vector<std::shared_ptr<MutexState>> m_owned;
+    static void MakeKey() { pthread_key_create(&s_key, AbandonAtThreadEnd); }
+    static void AbandonAtThreadEnd(void* owned) { delete static_cast<OwnedByThread*>(owned); }
+
+    static pthread_once_t s_keyMade;
+    static pthread_key_t s_key;
+    Array<Shared<MutexState>> m_owned;
 };
 
-thread_local OwnedByThread t_ownedByThread;
+pthread_once_t OwnedByThread::s_keyMade = PTHREAD_ONCE_INIT;
+pthread_key_t OwnedByThread::s_key;
+
+OwnedByThread& OwnedByThread::OfCallingThread()
+{
+    pthread_once(&s_keyMade, MakeKey);
+    auto* owned = static_cast<OwnedByThread*>(pthread_getspecific(s_key));
+    if (!owned) {
+        owned = new OwnedByThread;
+        pthread_setspecific(s_key, owned);
+    }
+    return *owned;
+}
 
 void MutexState::TakeInitialOwnership()
 {
-    std::lock_guard<std::mutex> lock(m_guard);
+    const Locked lock(m_guard);
     BecomeOwner();
 }
 
 DWORD MutexState::Acquire(const Deadline& deadline)
 {
-    std::unique_lock<std::mutex> lock(m_guard);
-    if (m_owner == std::this_thread::get_id()) {
-        ++m_acquisitions;
-        return WAIT_OBJECT_0;
+    int lockFile = -1;
+    {
+        const Locked lock(m_guard);
+        if (m_owner == ThreadId::Calling()) {
+            ++m_acquisitions;
+            return WAIT_OBJECT_0;
+        }
+        if (!WaitUntilFreeInThisProcess(deadline)) return WAIT_TIMEOUT;
+        m_taking = true;
+        lockFile = m_lockFile.get();
     }
-    // The process's own threads first: while one of them owns the mutex or waits for the owner
-    // byte, the byte tells another thread nothing.
-    const auto freeInThisProcess = [this] { return m_owner == std::thread::id() && !m_taking; };
-    if (deadline.IsInfinite())
-        m_changed.wait(lock, freeInThisProcess);
-    else if (!m_changed.wait_until(lock, deadline.End(), freeInThisProcess))
-        return WAIT_TIMEOUT;
-
-    m_taking = true;
-    const int lockFile = m_lockFile.get();
-    lock.unlock();
     const DWORD taken = TakeOwnerByte(lockFile, deadline);
-    lock.lock();
+    const Locked lock(m_guard);
     m_taking = false;
     if (taken != WAIT_OBJECT_0) {
-        m_changed.notify_all();
+        m_changed.WakeAll();
         return taken;
     }
     BecomeOwner();
     return std::exchange(m_abandoned, false) ? WAIT_ABANDONED : WAIT_OBJECT_0;
+}
+
+// The process's own threads first: while one of them owns the mutex or waits for the owner
+// byte, the byte tells another thread nothing.
+bool MutexState::WaitUntilFreeInThisProcess(const Deadline& deadline)
+{
+    while (m_owner != ThreadId() || m_taking) {
+        if (deadline.IsInfinite())
+            m_changed.Wait(m_guard);
+        else if (!m_changed.WaitUntil(m_guard, deadline.End()))
+            return m_owner == ThreadId() && !m_taking;
+    }
+    return true;
 }
 
 DWORD MutexState::TakeOwnerByte(int lockFile, const Deadline& deadline)
@@ -197,126 +239,144 @@ DWORD MutexState::TakeOwnerByte(int lockFile, const Deadline& deadline)
         return WAIT_FAILED;
     }
     // A lock wait has no time limit: a timed wait tries again at short intervals instead.
-    const auto longestPause = std::chrono::milliseconds(16);
-    for (auto pause = std::chrono::milliseconds(1);; pause = std::min(pause * 2, longestPause)) {
+    const int64_t longestPause = 16;
+    for (int64_t pause = 1;; pause = std::min(pause * 2, longestPause)) {
         if (LockByteNow(lockFile, F_WRLCK, kOwnerByte)) return WAIT_OBJECT_0;
         if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
             FailWithErrno();
             return WAIT_FAILED;
         }
         if (deadline.HasPassed()) return WAIT_TIMEOUT;
-        const Clock::duration left = deadline.End() - Clock::now();
-        std::this_thread::sleep_for(std::min<Clock::duration>(pause, left));
+        const int64_t left = deadline.End() - MonotonicMilliseconds();
+        Sleep(static_cast<DWORD>(std::max<int64_t>(std::min(pause, left), 0)));
     }
 }
 
 BOOL MutexState::Release()
 {
-    std::lock_guard<std::mutex> lock(m_guard);
-    if (m_owner != std::this_thread::get_id()) return FailWith(ERROR_NOT_OWNER);
+    const Locked lock(m_guard);
+    if (m_owner != ThreadId::Calling()) return FailWith(ERROR_NOT_OWNER);
     if (--m_acquisitions == 0) {
         GiveUpOwnership();
-        t_ownedByThread.Remove(this);
+        OwnedByThread::OfCallingThread().Remove(this);
     }
     return TRUE;
 }
 
 void MutexState::Abandon()
 {
-    std::lock_guard<std::mutex> lock(m_guard);
-    if (m_owner != std::this_thread::get_id()) return;
+    const Locked lock(m_guard);
+    if (m_owner != ThreadId::Calling()) return;
     GiveUpOwnership();
     m_abandoned = true;
 }
 
 void MutexState::Close()
 {
-    std::lock_guard<std::mutex> lock(m_guard);
+    const Locked lock(m_guard);
     m_lockFile.reset();
-    m_owner = std::thread::id();
+    m_owner = ThreadId();
     m_acquisitions = 0;
-    m_changed.notify_all();
+    m_changed.WakeAll();
 }
 
 void MutexState::BecomeOwner()
 {
-    m_owner = std::this_thread::get_id();
+    m_owner = ThreadId::Calling();
     m_acquisitions = 1;
-    t_ownedByThread.Add(shared_from_this());
+    OwnedByThread::OfCallingThread().Add(Shared<MutexState>(this));
 }
 
 void MutexState::GiveUpOwnership()
 {
     if (m_lockFile) UnlockByte(m_lockFile.get(), kOwnerByte);
-    m_owner = std::thread::id();
+    m_owner = ThreadId();
     m_acquisitions = 0;
-    m_changed.notify_all();
+    m_changed.WakeAll();
 }
 
 // Identifies a lock file, so that every handle of the process to one name shares one state.
 struct FileKey {
     dev_t device;
     ino_t inode;
-    bool operator<(const FileKey& other) const
+    bool operator==(const FileKey& other) const
     {
-        return device != other.device ? device < other.device : inode < other.inode;
+        return device == other.device && inode == other.inode;
     }
 };
 
 // The process's named mutexes and how many handles it holds to each.
+// A process holds a handful of them, so a walk of the list finds one fastest.
 class Registry {
 public:
+    // Made once, by whichever thread asks first, and never destroyed: handles closed by other
+    // static objects' destructors still find it.
     static Registry& Instance()
     {
-        // Never destroyed: handles closed by other static objects' destructors still find it.
-        static Registry* const registry = new Registry;
-        return *registry;
+        pthread_once(&s_made, [] { s_instance = new Registry; });
+        return *s_instance;
     }
 
-    std::mutex& Lock() { return m_lock; }
-    // With Lock() held:
-    std::shared_ptr<MutexState> AddHandle(const FileKey& key)
+    Lock& Guard() { return m_lock; }
+    // With Guard() held:
+    Shared<MutexState> AddHandle(const FileKey& key)
     {
-        const auto found = m_entries.find(key);
-        if (found == m_entries.end()) return nullptr;
-        ++found->second.handles;
-        return found->second.state;
+        Entry* found = Find(key);
+        if (!found) return Shared<MutexState>();
+        ++found->handles;
+        return found->state;
     }
-    void Add(const FileKey& key, std::shared_ptr<MutexState> state)
+    void Add(const FileKey& key, Shared<MutexState> state)
     {
-        m_entries[key] = Entry{std::move(state), 1};
+        m_entries.push_back(Entry{key, std::move(state), 1});
     }
 
     void DropHandle(const FileKey& key)
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        const auto found = m_entries.find(key);
-        if (found == m_entries.end() || --found->second.handles > 0) return;
+        const Locked lock(m_lock);
+        Entry* found = Find(key);
+        if (!found || --found->handles > 0) return;
         // Closed with the lock held: a creator must not find the file still open in this process
         // and yet no state for it.
-        found->second.state->Close();
-        m_entries.erase(found);
+        found->state->Close();
+        m_entries.erase(static_cast<size_t>(found - m_entries.begin()));
     }
 
 private:
     struct Entry {
-        std::shared_ptr<MutexState> state;
+        FileKey key;
+        Shared<MutexState> state;
         unsigned handles;
     };
-    std::mutex m_lock;
-    std::map<FileKey, Entry> m_entries;
+    Entry* Find(const FileKey& key)
+    {
+        for (Entry& entry : m_entries)
+            if (entry.key == key) return &entry;
+        return nullptr;
+    }
+
+    static pthread_once_t s_made;
+    static Registry* s_instance;
+    Lock m_lock;
+    Array<Entry> m_entries;
 };
 
-class MutexObject : public KernelObject {
+pthread_once_t Registry::s_made = PTHREAD_ONCE_INIT;
+Registry* Registry::s_instance = nullptr;
+
+class MutexObject : public KernelObjectOfKind<KernelObjectKind::Mutex> {
 public:
-    MutexObject(std::shared_ptr<MutexState> state, std::optional<FileKey> key)
-        : m_state(std::move(state)), m_key(key)
+    // A handle to a mutex without a name.
+    explicit MutexObject(Shared<MutexState> state) : m_state(std::move(state)) {}
+    // A handle to the named mutex whose lock file key identifies.
+    MutexObject(Shared<MutexState> state, const FileKey& key)
+        : m_state(std::move(state)), m_named(true), m_key(key)
     {
     }
     ~MutexObject() override
     {
-        if (m_key)
-            Registry::Instance().DropHandle(*m_key);
+        if (m_named)
+            Registry::Instance().DropHandle(m_key);
         else
             m_state->Close();
     }
@@ -324,16 +384,17 @@ public:
     BOOL Release() { return m_state->Release(); }
 
 private:
-    std::shared_ptr<MutexState> m_state;
-    std::optional<FileKey> m_key;
+    Shared<MutexState> m_state;
+    bool m_named = false;
+    FileKey m_key = {};
 };
 
 HANDLE NewUnnamedMutex(BOOL initialOwner)
 {
-    auto state = std::make_shared<MutexState>(Descriptor());
+    Shared<MutexState> state(new MutexState(Descriptor()));
     if (initialOwner) state->TakeInitialOwnership();
     SetLastError(ERROR_SUCCESS);
-    return HandleOf(new MutexObject(std::move(state), std::nullopt));
+    return HandleOf(new MutexObject(std::move(state)));
 }
 
 HANDLE FailedMutex()
@@ -352,8 +413,8 @@ HANDLE OpenWithGuardHeld(Descriptor lockFile, BOOL initialOwner)
     const FileKey key = {status.st_dev, status.st_ino};
 
     Registry& registry = Registry::Instance();
-    std::lock_guard<std::mutex> lock(registry.Lock());
-    if (std::shared_ptr<MutexState> known = registry.AddHandle(key)) {
+    const Locked lock(registry.Guard());
+    if (Shared<MutexState> known = registry.AddHandle(key)) {
         SetLastError(ERROR_ALREADY_EXISTS);
         return HandleOf(new MutexObject(std::move(known), key));  // lockFile closes, guard too
     }
@@ -370,7 +431,7 @@ HANDLE OpenWithGuardHeld(Descriptor lockFile, BOOL initialOwner)
     if (!LockByteNow(fd, F_RDLCK, kOpenByte)) return FailedMutex();
     UnlockByte(fd, kCreationGuard);
 
-    auto state = std::make_shared<MutexState>(std::move(lockFile));
+    Shared<MutexState> state(new MutexState(std::move(lockFile)));
     if (owned) state->TakeInitialOwnership();
     registry.Add(key, state);
     SetLastError(exists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);

@@ -20,30 +20,29 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
-#include <memory>
-#include <mutex>
-#include <string>
+#include <cstdint>
 #include <utility>
-#include <vector>
 
+#include "Array.h"
 #include "CommandLineRules.h"
 #include "Descriptor.h"
 #include "Errors.h"
 #include "KernelObject.h"
 #include "Names.h"
+#include "Shared.h"
+#include "Text.h"
+#include "Threads.h"
 
 extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-int MillisecondsUntil(Clock::time_point end)
+// end and the result in milliseconds of the monotonic clock.
+int MillisecondsUntil(int64_t end)
 {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
-    return left <= 0 ? 0 : static_cast<int>(std::min<decltype(left)>(left, INT_MAX));
+    const int64_t left = end - MonotonicMilliseconds();
+    return left <= 0 ? 0 : static_cast<int>(std::min<int64_t>(left, INT_MAX));
 }
 
 // The pidfd calls go to the kernel directly: the <sys/pidfd.h> that Debian 12 first shipped
@@ -66,7 +65,7 @@ int WaitId(int pidfd, siginfo_t& ended, int options)
 }
 
 // Windows refuses an image name with a character that no path can hold (a quoted name too).
-bool IsValidImageName(const std::u16string& name)
+bool IsValidImageName(const Text16& name)
 {
     for (const char16_t c : name)
         if (c < 0x20 || c == '"' || c == '<' || c == '>' || c == '|' || c == '*' || c == '?')
@@ -75,12 +74,12 @@ bool IsValidImageName(const std::u16string& name)
 }
 
 // The code Windows gives for an image that cannot be run.
-DWORD StartErrorOf(int error, const std::string& image)
+DWORD StartErrorOf(int error, const Text8& image)
 {
     switch (error) {
     case ENOENT: {
         const size_t slash = image.rfind('/');
-        const std::string directory = slash == std::string::npos ? "." : image.substr(0, slash + 1);
+        const Text8 directory = slash == Text8::npos ? Text8(".") : image.substr(0, slash + 1);
         struct stat status;
         const bool inDirectory = stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
         return inDirectory ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
@@ -91,10 +90,10 @@ DWORD StartErrorOf(int error, const std::string& image)
     }
 }
 
-std::string CurrentDirectory()
+Text8 CurrentDirectory()
 {
     char buffer[PATH_MAX];
-    return getcwd(buffer, sizeof buffer) ? std::string(buffer) + "/" : std::string();
+    return getcwd(buffer, sizeof buffer) ? Text8(buffer) + "/" : Text8();
 }
 
 void* ReapWhenEnded(void* pidfd)
@@ -121,7 +120,7 @@ void ReapInBackground(Descriptor pidfd)
 }
 
 // A started program, shared by its process and thread handles.
-class StartedProgram {
+class StartedProgram : public SharedObject {
 public:
     explicit StartedProgram(Descriptor pidfd) : m_pidfd(std::move(pidfd)) {}
     ~StartedProgram()
@@ -132,7 +131,7 @@ public:
     DWORD WaitForEnd(DWORD milliseconds)
     {
         pollfd ended = {m_pidfd.get(), POLLIN, 0};
-        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
+        const int64_t end = MonotonicMilliseconds() + milliseconds;
         for (;;) {
             const int timeout = milliseconds == INFINITE ? -1 : MillisecondsUntil(end);
             const int ready = poll(&ended, 1, timeout);
@@ -147,7 +146,7 @@ public:
 
     BOOL GetExitCode(DWORD* exitCode)
     {
-        std::lock_guard<std::mutex> lock(m_guard);
+        const Locked lock(m_guard);
         if (!LearnEndLocked()) {
             if (errno != 0) return FailWithErrno();
             *exitCode = STILL_ACTIVE;
@@ -159,7 +158,7 @@ public:
 
     BOOL Terminate(UINT exitCode)
     {
-        std::lock_guard<std::mutex> lock(m_guard);
+        const Locked lock(m_guard);
         // Windows refuses to terminate a process that has already ended.
         if (LearnEndLocked()) return FailWith(ERROR_ACCESS_DENIED);
         if (KillThroughPidfd(m_pidfd.get()) != 0) return FailWithErrno();
@@ -195,7 +194,7 @@ private:
         return WaitId(m_pidfd.get(), ended, WEXITED | WNOHANG) == 0 && ended.si_pid != 0;
     }
 
-    std::mutex m_guard;
+    Lock m_guard;
     Descriptor m_pidfd;
     bool m_ended = false;
     DWORD m_exitCode = 0;
@@ -205,16 +204,14 @@ private:
 
 // A process or thread handle. The program's main thread ends with the program, so both wait for
 // the program's end.
-class ProgramObject : public KernelObject {
+class ProgramObject : public KernelObjectOfKind<KernelObjectKind::Program> {
 public:
-    explicit ProgramObject(std::shared_ptr<StartedProgram> program) : m_program(std::move(program))
-    {
-    }
+    explicit ProgramObject(Shared<StartedProgram> program) : m_program(std::move(program)) {}
     DWORD Wait(DWORD milliseconds) override { return m_program->WaitForEnd(milliseconds); }
     StartedProgram& Program() { return *m_program; }
 
 private:
-    std::shared_ptr<StartedProgram> m_program;
+    Shared<StartedProgram> m_program;
 };
 
 StartedProgram* ProgramOf(HANDLE process)
@@ -252,24 +249,24 @@ public:
     // argv[0] is the image's Linux path, whatever the command line begins with: a Linux program
     // finds its files from it, and a backslash path would lead it nowhere. The other arguments
     // are the command line's.
-    void SetArguments(const std::string& image, const Array<Text16>& arguments)
+    void SetArguments(const Text8& image, const Array<Text16>& arguments)
     {
         m_arguments.push_back(image);
         for (size_t i = 1; i < arguments.size(); ++i)
             m_arguments.push_back(
-                Utf8ArgumentOf(arguments[i].c_str(), static_cast<int>(arguments[i].size())).c_str());
+                Utf8ArgumentOf(arguments[i].c_str(), static_cast<int>(arguments[i].size())));
     }
-    void SetDirectory(const std::string& directory)
+    void SetDirectory(const Text8& directory)
     {
         m_directory = directory;
         posix_spawn_file_actions_addchdir_np(&m_actions, m_directory.c_str());
     }
 
     // The started program's pid, or 0 with errno set.
-    pid_t Spawn(const std::string& image)
+    pid_t Spawn(const Text8& image)
     {
-        std::vector<char*> argv;
-        for (std::string& argument : m_arguments) argv.push_back(&argument[0]);
+        Array<char*> argv;
+        for (Text8& argument : m_arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
         const int error =
@@ -281,8 +278,8 @@ public:
 private:
     posix_spawn_file_actions_t m_actions;
     posix_spawnattr_t m_attributes;
-    std::vector<std::string> m_arguments;
-    std::string m_directory;
+    Array<Text8> m_arguments;
+    Text8 m_directory;
 };
 
 }  // namespace
@@ -299,18 +296,16 @@ BOOL CreateProcessW(LPCWSTR image, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
     // Without a command line Windows runs the image with its own name as the command line.
     const Array<Text16> arguments =
         SplitCommandLine(commandLine ? commandLine : image);
-    const std::u16string imageName = image ? std::u16string(image)
-                                           : (arguments.empty() ? std::u16string()
-                                                                  : std::u16string(arguments[0].c_str(), arguments[0].size()));
+    const Text16 imageName = image ? Text16(image) : (arguments.empty() ? Text16() : arguments[0]);
     if (imageName.empty()) return FailWith(ERROR_PATH_NOT_FOUND);
     if (!IsValidImageName(imageName)) return FailWith(ERROR_INVALID_NAME);
-    std::string imagePath = LinuxPathOf(imageName.c_str(), static_cast<int>(imageName.size())).c_str();
+    Text8 imagePath = LinuxPathOf(imageName.c_str(), static_cast<int>(imageName.size()));
 
     SpawnPlan plan;
     if (currentDirectory) {
         // Windows finds a relative image from the caller's directory, not the program's.
-        if (imagePath[0] != '/') imagePath = CurrentDirectory() + imagePath;
-        plan.SetDirectory(LinuxPathOf(currentDirectory).c_str());
+        if (imagePath.empty() || imagePath[0] != '/') imagePath = CurrentDirectory() + imagePath;
+        plan.SetDirectory(LinuxPathOf(currentDirectory));
     }
     plan.SetArguments(imagePath, arguments);
     const pid_t pid = plan.Spawn(imagePath);
@@ -324,7 +319,7 @@ BOOL CreateProcessW(LPCWSTR image, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
         waitpid(pid, nullptr, 0);
         return FailWith(Win32ErrorOf(error));
     }
-    auto program = std::make_shared<StartedProgram>(std::move(pidfd));
+    const Shared<StartedProgram> program(new StartedProgram(std::move(pidfd)));
     information->hProcess = HandleOf(new ProgramObject(program));
     information->hThread = HandleOf(new ProgramObject(program));
     information->dwProcessId = static_cast<DWORD>(pid);

@@ -45,6 +45,15 @@ TEST_F(MutexTest, ItCeasesToExistWithTheLastHandle)
     EXPECT_EQ(WaitForSingleObject(again, 0), WAIT_OBJECT_0);
 }
 
+// The thread's end comes after the mutex is gone: it abandons nothing, the next one included.
+TEST_F(MutexTest, AThreadThatClosedWhatItOwnedEndsWithoutAbandoningIt)
+{
+    OnOtherThread([&] { return CloseHandle(CreateMutexW(nullptr, TRUE, m_name)); });
+    const CKernelHandle again(CreateMutexW(nullptr, FALSE, m_name));
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_EQ(WaitForSingleObject(again, 0), WAIT_OBJECT_0);
+}
+
 TEST_F(MutexTest, TheOwningThreadAcquiresAgainAndReleasesOncePerAcquisition)
 {
     const CKernelHandle mutex(CreateMutexW(nullptr, TRUE, m_name));

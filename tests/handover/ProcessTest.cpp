@@ -118,6 +118,70 @@ TEST_F(ProcessTest, AProgramIsActiveUntilItEndsAndThenGivesItsExitCode)
     EXPECT_EQ(code, 7u);
 }
 
+// A call meant for one kind of object, given a live handle of another kind, refuses it as
+// Windows does, rather than taking the object for one of its own kind.
+TEST_F(ProcessTest, ACallForOneKindOfHandleRefusesEveryOtherKind)
+{
+    const Start program(HelperExecutable(), Quoted(HelperExecutable()) + TEXT(" sleep 60000"));
+    ASSERT_TRUE(program.ok) << program.error;
+    const CKernelHandle mutex(CreateMutexW(nullptr, FALSE, nullptr));
+    ASSERT_TRUE(mutex.IsValid());
+    const CFileHandle file(CreateFileW(m_dir / TEXT("f"), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file.IsValid());
+
+    const struct {
+        const char* call;
+        BOOL (*run)(HANDLE);
+        HANDLE handle;
+    } cases[] = {
+        {"ReleaseMutex on a file", [](HANDLE h) { return ReleaseMutex(h); }, file},
+        {"ReleaseMutex on a process", [](HANDLE h) { return ReleaseMutex(h); }, program.process},
+        {"GetExitCodeProcess on a mutex",
+         [](HANDLE h) {
+             DWORD code;
+             return GetExitCodeProcess(h, &code);
+         },
+         mutex},
+        {"GetExitCodeProcess on a file",
+         [](HANDLE h) {
+             DWORD code;
+             return GetExitCodeProcess(h, &code);
+         },
+         file},
+        {"TerminateProcess on a mutex", [](HANDLE h) { return TerminateProcess(h, 9); }, mutex},
+        {"ReadFile on a mutex",
+         [](HANDLE h) {
+             char byte;
+             DWORD count;
+             return ReadFile(h, &byte, 1, &count, nullptr);
+         },
+         mutex},
+        {"WriteFile on a process",
+         [](HANDLE h) {
+             DWORD count;
+             return WriteFile(h, "x", 1, &count, nullptr);
+         },
+         program.process},
+    };
+    for (const auto& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(c.run(c.handle)) << c.call;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE)) << c.call;
+    }
+
+    // Each object is still what it was.
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    DWORD count = 0;
+    EXPECT_TRUE(WriteFile(file, "x", 1, &count, nullptr));
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(program.process, &code));
+    EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
+    EXPECT_TRUE(TerminateProcess(program.process, 0));
+    EXPECT_EQ(WaitForSingleObject(program.process, 30000), WAIT_OBJECT_0);
+}
+
 // The owner starts a program that waits for the owner's mutex, then dies. Had the program
 // inherited the owner's hold on the mutex, it would wait for itself for ever.
 TEST_F(ProcessTest, AStartedProgramDoesNotInheritItsStartersHoldOnAMutex)
