@@ -66,11 +66,11 @@ double RunUpdater(const std::string& root, long files)
     const SampleUpdate sample = MakeSampleUpdate(root, contents);
     if (sample.base.empty()) return 0;
     const ChildRun run = RunChild({sample.update + "/" + kUpdaterName});
-    // The deletion line, its error line (there is no old main program here) and a line a file.
+    // A line a file: the update brings no main program, so nothing is deleted or logged before.
     const long lines = LinesIn(sample.install + "/update_telmaro.log");
-    if (!run.started || lines != files + 2)
+    if (!run.started || lines != files)
         std::fprintf(stderr, "updater run in %s: %ld log lines, expected %ld\n", root.c_str(),
-                     lines, files + 2);
+                     lines, files);
     RemoveTree(sample.base);
     return run.seconds;
 }

@@ -8,7 +8,7 @@
 // Windows has no flush of one volume for an ordinary user (a volume handle needs administrator
 // rights), hence one FlushFileBuffers per listed file. A file that cannot be opened for writing
 // (read-only, or in use, as the running updater's own image is) is left as it is.
-#include <string>
+#include <cwchar>
 
 #include "Durability.h"
 #include "ScopedHandle.h"
@@ -17,10 +17,25 @@ namespace {
 
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-BOOL Flush(const std::wstring& path, DWORD flags)
+// directory + name in a path buffer (no C++ strings here: they would bring the C++ library's
+// exception machinery into the program); FALSE, with the code Windows gives, when it is too long.
+BOOL JoinPath(WCHAR (&path)[MAX_PATH], LPCWSTR directory, LPCWSTR name)
+{
+    const size_t directoryLength = std::wcslen(directory);
+    const size_t nameLength = std::wcslen(name);
+    if (directoryLength + nameLength >= MAX_PATH) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return FALSE;
+    }
+    std::wmemcpy(path, directory, directoryLength);
+    std::wmemcpy(path + directoryLength, name, nameLength + 1);
+    return TRUE;
+}
+
+BOOL Flush(LPCWSTR path, DWORD flags)
 {
     const CFileHandle file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
+        CreateFileW(path, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
     return file.IsValid() && FlushFileBuffers(file);
 }
 
@@ -28,15 +43,17 @@ BOOL Flush(const std::wstring& path, DWORD flags)
 
 BOOL MakeFilesDurable(LPCWSTR directory)
 {
-    const std::wstring base(directory);
+    WCHAR path[MAX_PATH];
+    if (!JoinPath(path, directory, L"*")) return FALSE;
     WIN32_FIND_DATAW entry;
-    const CFindHandle search(FindFirstFileW((base + L"*").c_str(), &entry));
+    const CFindHandle search(FindFirstFileW(path, &entry));
     if (!search.IsValid()) return FALSE;
     DWORD firstError = ERROR_SUCCESS;
     do {
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        if (!Flush(base + entry.cFileName, FILE_ATTRIBUTE_NORMAL) && firstError == ERROR_SUCCESS)
-            firstError = GetLastError();
+        const BOOL flushed =
+            JoinPath(path, directory, entry.cFileName) && Flush(path, FILE_ATTRIBUTE_NORMAL);
+        if (!flushed && firstError == ERROR_SUCCESS) firstError = GetLastError();
     } while (FindNextFileW(search, &entry));
     SetLastError(firstError);
     return firstError == ERROR_SUCCESS;
