@@ -112,6 +112,9 @@ enum class LineForm { None, Deletion, DeletionError, Move, MoveError };
     return ::testing::AssertionSuccess();
 }
 
+// The page size of x86 Linux, under Wine too.
+constexpr size_t kPageSize = 4096;
+
 ::testing::AssertionResult CheckLog(const InterruptibleUpdate& update, LogState& log)
 {
     const std::string deletion = Ansi(TEXT("Удаление 'Telmaro.exe'"));
@@ -125,9 +128,14 @@ enum class LineForm { None, Deletion, DeletionError, Move, MoveError };
     const std::string bytes = ReadBytes(update.LogPath());
     for (size_t position = 0; position < bytes.size();) {
         const size_t end = bytes.find("\r\n", position);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
+            // The kernel copies a write into the file page by page and, for a kill, stops at a
+            // page's end: a line that straddles a page boundary can be cut there and nowhere
+            // else. (The next run starts the log afresh.) Any other cut is the updater's.
+            if (bytes.size() % kPageSize == 0) break;
             return ::testing::AssertionFailure() << "the log ends in a part of a line: \""
                                                  << Shown(bytes.substr(position)) << "\"";
+        }
         const std::string line = bytes.substr(position, end - position);
         position = end + 2;
         ++log.lines;

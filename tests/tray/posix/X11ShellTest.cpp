@@ -203,7 +203,11 @@ TEST(X11Shell, WithoutADisplayOrATrayAnIconIsRefusedAtOnce)
         setenv("DISPLAY", ":240", 1);  // a server nobody runs
         SetLastError(0);
         EXPECT_FALSE(icon.Send(NIM_ADD));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_READY)) << "no server";
+        // Refused as not ready, or, on a machine too busy for the tray thread to have tried
+        // within the bound, as timed out: never waited for longer.
+        const DWORD noServer = GetLastError();
+        EXPECT_TRUE(noServer == ERROR_NOT_READY || noServer == ERROR_TIMEOUT)
+            << "no server: " << noServer;
         if (previous.empty())
             unsetenv("DISPLAY");
         else

@@ -3,7 +3,7 @@
 // Every call hands a copy of its request to the thread and waits for the answer, at most
 // kTrayAnswerBound: Xlib gives no way to bound its own waits, so a server that never answers
 // can only hold up this thread, never the caller.
-#include "SystemTray.h"
+#include "TrayThread.h"
 
 #include <cerrno>
 #include <csignal>

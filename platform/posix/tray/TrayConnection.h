@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Array.h"
-#include "SystemTray.h"
+#include "TrayThread.h"
 #include "X11Library.h"
 
 class TrayConnection {
@@ -20,7 +20,7 @@ public:
     // Handles everything the server has sent: repaints, size changes, docking, a new tray.
     void HandleEvents();
 
-    // Each gives 0 or the error code of SystemTray.h.
+    // Each gives 0 or the error code of TrayThread.h.
     DWORD Add(const TrayIconKey& key, const TrayIconChange& change);
     DWORD Modify(const TrayIconKey& key, const TrayIconChange& change);
     DWORD Delete(const TrayIconKey& key);

@@ -6,7 +6,7 @@
 #include "Array.h"
 #include "Errors.h"
 #include "ProcessWide.h"
-#include "SystemTray.h"
+#include "TrayThread.h"
 #include "Text.h"
 #include "Threads.h"
 #include "WindowTarget.h"

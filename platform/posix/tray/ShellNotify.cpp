@@ -3,7 +3,7 @@
 // layout is this build's own, so its size field (the 32-bit size the program writes) is not
 // checked. Pointer events on the icon are not reported: no window of the program handles them.
 #include "Errors.h"
-#include "SystemTray.h"
+#include "TrayThread.h"
 
 namespace {
 
