@@ -11,7 +11,6 @@
 #include "HandoverTesting.h"
 #include "TestProcess.h"
 #include "handover/HandoverMutexName.h"
-#include "handover/LaunchPath.h"
 #include "install/InstallLock.h"
 
 namespace {
@@ -183,12 +182,18 @@ protected:
     }
 };
 
-// The step table of the hand-over, in an install with a blank in its path and in one without.
+// The step table of the hand-over, in an install with a blank in its path and in one without:
+// the relaunch quotes the main program's path only where the blank needs it.
 TEST_F(HandoverExchangeTest, TheMainProgramAndTheUpdaterTakeTurns)
 {
-    for (LPCWSTR directoryName : {TEXT("install"), TEXT("in stall")}) {
-        SCOPED_TRACE(Narrow(directoryName));
-        const Install install(directoryName);
+    const struct {
+        LPCWSTR directoryName;
+        bool quoted;
+    } cases[] = {{TEXT("install"), false}, {TEXT("in stall"), true}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(Narrow(row.directoryName));
+        const Install install(row.directoryName);
+        const std::string mainProgram = Narrow(install.MainProgram());
         CStartedProgram starter(install.MainProgram(), TEXT("--update --linger=300"));
         ASSERT_TRUE(starter.WaitForEnd(60000));
         EXPECT_EQ(starter.ExitCode(), 0u);
@@ -203,8 +208,8 @@ TEST_F(HandoverExchangeTest, TheMainProgramAndTheUpdaterTakeTurns)
         EXPECT_FALSE(Lists(Find(first, "end"), "update_telmaro.log")) << install.Record();
 
         EXPECT_EQ(NamesOf(relaunched), (std::vector<std::string>{"start", "wait-ended", "end"}));
-        EXPECT_EQ(relaunched[0].details,
-                  Narrow(LaunchPathOf(install.MainProgram()) + TEXT(" --Restart")));
+        EXPECT_EQ(relaunched[0].details, row.quoted ? "\"" + mainProgram + "\" --Restart"
+                                                    : mainProgram + " --Restart");
         EXPECT_TRUE(Lists(Find(relaunched, "end"), "new.dat")) << install.Record();
         EXPECT_TRUE(Lists(Find(relaunched, "end"), "update_telmaro.log")) << install.Record();
         EXPECT_EQ(ReadBytes(install.Installed(TEXT("new.dat"))), "new");

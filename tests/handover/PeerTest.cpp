@@ -7,7 +7,6 @@
 #include "HandoverTesting.h"
 #include "handover/HandoverMutexName.h"
 #include "TestProcess.h"
-#include "handover/LaunchPath.h"
 
 namespace {
 
@@ -106,38 +105,52 @@ TEST_F(PeerTest, OnlyARestartArgumentMeansTheUpdaterStartedTheProgram)
     }
 }
 
-// Here the updater is another stand-in: it records its command line and its wait.
+// Here the updater is another stand-in: it records its command line and its wait. Its path is
+// quoted only where a blank needs it.
 TEST_F(PeerTest, HandingOverStartsTheUpdaterWithRestartAndOwnsTheMutexUntilTheEnd)
 {
     const CString norbe = NorbeExecutable();
-    const CString updater =
-        m_install / TEXT("update\\") + norbe.Mid(norbe.ReverseFind(TEXT('\\')) + 1);
-    ASSERT_TRUE(MakeDirectory(m_install / TEXT("update")));
-    ASSERT_TRUE(CopyProgram(StandInExecutable(), updater));
+    const CString updaterName = norbe.Mid(norbe.ReverseFind(TEXT('\\')) + 1);
+    const struct {
+        LPCWSTR directoryName;
+        bool quoted;
+    } cases[] = {{TEXT("install\\"), false}, {TEXT("in stall\\"), true}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(Narrow(row.directoryName));
+        const CString install = m_install / row.directoryName;
+        const CString updater = install + TEXT("update\\") + updaterName;
+        ASSERT_TRUE(MakeDirectory(install));
+        ASSERT_TRUE(MakeDirectory(install + TEXT("update")));
+        ASSERT_TRUE(CopyProgram(StandInExecutable(), install + TEXT("Telmaro.exe")));
+        ASSERT_TRUE(CopyProgram(StandInExecutable(), updater));
+        const auto record = [&](LPCWSTR name) { return ReadBytes(install + name); };
 
-    CStartedProgram mainProgram(m_install / TEXT("Telmaro.exe"), TEXT("--update --linger=500"));
-    ASSERT_TRUE(mainProgram.Started()) << mainProgram.StartError();
-    const DWORD start = GetTickCount();
-    while (Record().find("update-started") == std::string::npos && GetTickCount() - start < 30000)
-        Sleep(5);
-    {
-        const CKernelHandle probe(CreateMutexW(nullptr, FALSE, kHandoverMutexName));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-        EXPECT_EQ(WaitForSingleObject(probe, 0), WAIT_TIMEOUT) << Record();
+        CStartedProgram mainProgram(install + TEXT("Telmaro.exe"), TEXT("--update --linger=500"));
+        ASSERT_TRUE(mainProgram.Started()) << mainProgram.StartError();
+        const DWORD start = GetTickCount();
+        while (record(TEXT("standin.log")).find("update-started") == std::string::npos &&
+               GetTickCount() - start < 30000)
+            Sleep(5);
+        {
+            const CKernelHandle probe(CreateMutexW(nullptr, FALSE, kHandoverMutexName));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+            EXPECT_EQ(WaitForSingleObject(probe, 0), WAIT_TIMEOUT) << record(TEXT("standin.log"));
+        }
+        ASSERT_TRUE(mainProgram.WaitForEnd());
+        EXPECT_EQ(mainProgram.ExitCode(), 0u);
+
+        const DWORD waitStart = GetTickCount();
+        while (record(TEXT("update\\standin.log")).find(" end ") == std::string::npos &&
+               GetTickCount() - waitStart < 30000)
+            Sleep(5);
+        // The path as the system spells it: on Linux with slashes.
+        const std::string updaterRecord = WithSlashes(record(TEXT("update\\standin.log")));
+        const std::string path = WithSlashes(Narrow(updater));
+        const std::string launch = row.quoted ? "\"" + path + "\"" : path;
+        EXPECT_NE(updaterRecord.find(" start " + launch + " --Restart\n"), std::string::npos)
+            << updaterRecord;
+        EXPECT_NE(updaterRecord.find("wait-ended waited=1"), std::string::npos) << updaterRecord;
     }
-    ASSERT_TRUE(mainProgram.WaitForEnd());
-    EXPECT_EQ(mainProgram.ExitCode(), 0u);
-
-    const DWORD waitStart = GetTickCount();
-    while (ReadBytes(m_install / TEXT("update\\standin.log")).find(" end ") == std::string::npos &&
-           GetTickCount() - waitStart < 30000)
-        Sleep(5);
-    // The path as the system spells it: on Linux with slashes.
-    const std::string record = WithSlashes(ReadBytes(m_install / TEXT("update\\standin.log")));
-    EXPECT_NE(record.find(" start " + WithSlashes(Narrow(LaunchPathOf(updater))) + " --Restart\n"),
-              std::string::npos)
-        << record;
-    EXPECT_NE(record.find("wait-ended waited=1"), std::string::npos) << record;
 }
 
 TEST_F(PeerTest, AFailedHandOverEndsTheMainProgramsHoldToo)

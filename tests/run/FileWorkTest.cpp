@@ -1,16 +1,11 @@
 // The file work under faults: what is deleted, moved and logged when something is in the way.
 #include <gtest/gtest.h>
 
+#include "HeldFile.h"
 #include "SampleInstall.h"
 #include "ScopedHandle.h"
 
 namespace {
-
-// Opened for writing with no sharing: on Windows nobody may delete or open it meanwhile.
-HANDLE HoldExclusively(const CString& path)
-{
-    return CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
 
 class FileWork : public ::testing::Test {
 protected:
@@ -70,41 +65,48 @@ TEST(OldProgramRemoval, TheMainProgramIsDeletedOnlyWhenANewOneIsStaged)
     }
 }
 
-TEST_F(FileWork, AnUndeletableMainProgramStaysAndBlocksItsReplacement)
+// An old main program that cannot go stays as it was, and the new one waits in the update
+// directory: the deletion's code tells why, the move finds the name taken.
+TEST(OldProgramInTheWay, StaysAndBlocksItsReplacement)
 {
-    MakeDirectory(sample.Installed(TEXT("Telmaro.exe")));  // a directory of that name
-    WriteBytes(sample.Staged(TEXT("Telmaro.exe")), "new");
-    RunUpdate();
-    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), DeletionErrorMessage(5),
-                              MoveMessage(TEXT("Telmaro.exe")), MoveErrorMessage(183)}));
-    EXPECT_EQ(ReadBytes(sample.Staged(TEXT("Telmaro.exe"))), "new");
-}
-
-TEST_F(FileWork, AReadOnlyMainProgramStaysAndBlocksItsReplacement)
-{
-    WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
-    ASSERT_TRUE(SetFileAttributesW(sample.Installed(TEXT("Telmaro.exe")), FILE_ATTRIBUTE_READONLY));
-    WriteBytes(sample.Staged(TEXT("Telmaro.exe")), "new");
-    RunUpdate();
-    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), DeletionErrorMessage(5),
-                              MoveMessage(TEXT("Telmaro.exe")), MoveErrorMessage(183)}));
-    EXPECT_EQ(ReadBytes(sample.Installed(TEXT("Telmaro.exe"))), "old");
-    EXPECT_EQ(ReadBytes(sample.Staged(TEXT("Telmaro.exe"))), "new");
-}
-
-TEST_F(FileWork, AMainProgramInUseStaysAndBlocksItsReplacement)
-{
-    WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
-    WriteBytes(sample.Staged(TEXT("Telmaro.exe")), "new");
-    {
-        CFileHandle inUse(HoldExclusively(sample.Installed(TEXT("Telmaro.exe"))));
-        RunUpdate();
+    enum class Obstacle { Directory, ReadOnly, InUse };
+    const struct {
+        const char* what;
+        Obstacle obstacle;
+        int deletionError;
+    } cases[] = {
+        {"a directory of its name", Obstacle::Directory, 5},
+        {"a read-only file", Obstacle::ReadOnly, 5},
+        {"a file in use", Obstacle::InUse, ERROR_SHARING_VIOLATION},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        SampleInstall sample;
+        const CString installed = sample.Installed(TEXT("Telmaro.exe"));
+        if (row.obstacle == Obstacle::Directory) {
+            MakeDirectory(installed);
+        } else {
+            WriteBytes(installed, "old");
+        }
+        if (row.obstacle == Obstacle::ReadOnly) {
+            ASSERT_TRUE(SetFileAttributesW(installed, FILE_ATTRIBUTE_READONLY));
+        }
+        WriteBytes(sample.Staged(TEXT("Telmaro.exe")), "new");
+        {
+            CFileHandle inUse(row.obstacle == Obstacle::InUse ? HoldExclusively(installed)
+                                                              : INVALID_HANDLE_VALUE);
+            ASSERT_TRUE(sample.Run(TEXT("")).finished);
+        }
+        EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")),
+                                  DeletionErrorMessage(row.deletionError),
+                                  MoveMessage(TEXT("Telmaro.exe")), MoveErrorMessage(183)}));
+        if (row.obstacle == Obstacle::Directory) {
+            EXPECT_TRUE(IsDirectory(installed));
+        } else {
+            EXPECT_EQ(ReadBytes(installed), "old");
+        }
+        EXPECT_EQ(ReadBytes(sample.Staged(TEXT("Telmaro.exe"))), "new");
     }
-    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")),
-                              DeletionErrorMessage(ERROR_SHARING_VIOLATION),
-                              MoveMessage(TEXT("Telmaro.exe")), MoveErrorMessage(183)}));
-    EXPECT_EQ(ReadBytes(sample.Installed(TEXT("Telmaro.exe"))), "old");
-    EXPECT_EQ(ReadBytes(sample.Staged(TEXT("Telmaro.exe"))), "new");
 }
 
 TEST_F(FileWork, ADestinationInTheWayFailsOnlyItsOwnMove)

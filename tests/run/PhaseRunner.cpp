@@ -10,23 +10,11 @@
 #include <string>
 #include <system_error>
 
+#include "HeldFile.h"
+#include "ScopedHandle.h"
 #include "install/FilePromotion.h"
 #include "install/InstallPaths.h"
 #include "install/OldProgramRemoval.h"
-
-namespace {
-
-HANDLE HoldExclusively(const CString& path)
-{
-    return CreateFileW(path, GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-void Release(HANDLE file)
-{
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -48,15 +36,15 @@ int main(int argc, char** argv)
         RemoveOldProgram();
         PromoteNewFiles();
     } else if (std::strcmp(command, "hold-log-during-removal") == 0) {
-        HANDLE held = HoldExclusively(logPath);
-        RemoveOldProgram();
-        Release(held);
+        {
+            const CFileHandle held(HoldExclusively(logPath));
+            RemoveOldProgram();
+        }
         PromoteNewFiles();
     } else if (std::strcmp(command, "hold-log-during-promotion") == 0) {
         RemoveOldProgram();
-        HANDLE held = HoldExclusively(logPath);
+        const CFileHandle held(HoldExclusively(logPath));
         PromoteNewFiles();
-        Release(held);
     } else {
         return 2;
     }

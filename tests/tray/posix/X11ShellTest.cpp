@@ -1,6 +1,7 @@
 // The Linux notification area under faults the real X server can be made to show: no display,
-// no tray, no X library, a tray that restarts, a server that goes away. Each test runs its own
-// X server (Xvfb) and tray (trayer), so it may kill them.
+// no tray, no X library, a tray that restarts, a server that goes away. The tests share one X
+// server (Xvfb) and start trays (trayer) of their own, so they may kill them; the test that kills
+// its server has one of its own.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -128,6 +129,29 @@ private:
     std::string m_previous;
 };
 
+// The X server the tests share, named by DISPLAY for the whole program. A test that changes
+// DISPLAY puts it back; every test ends its trays and icons.
+class SharedXServer : public ::testing::Environment {
+public:
+    static bool Ready() { return s_server && s_server->Ready(); }
+
+    void SetUp() override
+    {
+        // The program's run of one test in a child of its own needs no server.
+        if (!std::getenv(kChildPart)) s_server.reset(new OwnXServer);
+    }
+    void TearDown() override { s_server.reset(); }
+
+    static constexpr const char* kChildPart = "NORBE_TEST_CALL_AFTER_THE_TRAY";
+
+private:
+    static std::unique_ptr<OwnXServer> s_server;
+};
+
+std::unique_ptr<OwnXServer> SharedXServer::s_server;
+::testing::Environment* const kSharedXServer =
+    ::testing::AddGlobalTestEnvironment(new SharedXServer);
+
 // Whether trayer comes to own the tray selection before it ends. Asked on one connection: on
 // some X servers a connection made right after another has closed is slow to come up, or fails.
 bool TrayComesUp(Child& tray)
@@ -213,8 +237,7 @@ TEST(X11Shell, WithoutADisplayOrATrayAnIconIsRefusedAtOnce)
         else
             setenv("DISPLAY", previous.c_str(), 1);
     }
-    OwnXServer server;
-    ASSERT_TRUE(server.Ready());
+    ASSERT_TRUE(SharedXServer::Ready());
     SetLastError(0);
     EXPECT_FALSE(icon.Send(NIM_ADD));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_READY)) << "no tray";
@@ -230,8 +253,7 @@ TEST(X11Shell, WithoutADisplayOrATrayAnIconIsRefusedAtOnce)
 
 TEST(X11Shell, IconsAreKnownByOwnerAndNumber)
 {
-    OwnXServer server;
-    ASSERT_TRUE(server.Ready());
+    ASSERT_TRUE(SharedXServer::Ready());
     std::unique_ptr<Child> tray = StartTray();
     ShellIcon first(1, ProgramTrayIcon());
     ShellIcon again(1, ProgramTrayIcon());
@@ -255,8 +277,7 @@ TEST(X11Shell, IconsAreKnownByOwnerAndNumber)
 
 TEST(X11Shell, AModifiedIconIsRepaintedAndAnIconWithoutPictureShowsNone)
 {
-    OwnXServer server;
-    ASSERT_TRUE(server.Ready());
+    ASSERT_TRUE(SharedXServer::Ready());
     std::unique_ptr<Child> tray = StartTray();
     ShellIcon icon(1, nullptr);
     EXPECT_TRUE(icon.Send(NIM_ADD));
@@ -269,8 +290,7 @@ TEST(X11Shell, AModifiedIconIsRepaintedAndAnIconWithoutPictureShowsNone)
 
 TEST(X11Shell, AnIconOutlivesItsTrayAndDocksInTheNextOne)
 {
-    OwnXServer server;
-    ASSERT_TRUE(server.Ready());
+    ASSERT_TRUE(SharedXServer::Ready());
     std::unique_ptr<Child> tray = StartTray();
     ShellIcon icon(1, ProgramTrayIcon());
     ASSERT_TRUE(icon.Send(NIM_ADD));
@@ -307,8 +327,7 @@ TEST(X11Shell, ALostServerFailsTheCallsAndTheProgramGoesOn)
 // A machine without the X library: the updater runs all the same, showing nothing.
 TEST(X11Shell, WithoutTheXLibraryAnUpdateCompletesAndShowsNothing)
 {
-    OwnXServer server;
-    ASSERT_TRUE(server.Ready());
+    ASSERT_TRUE(SharedXServer::Ready());
     std::unique_ptr<Child> tray = StartTray();
     TempDir libraries;
     WriteBytes(libraries / TEXT("libX11.so.6"), "not a library");  // what dlopen then finds
@@ -438,8 +457,7 @@ private:
 // whole, the program ended.
 TEST(X11Shell, AServerThatIsSilentClosesOrAnswersLateHoldsNoUpdateUp)
 {
-    OwnXServer real;
-    ASSERT_TRUE(real.Ready());
+    ASSERT_TRUE(SharedXServer::Ready());
     const std::string realDisplay = std::getenv("DISPLAY");
     std::unique_ptr<Child> tray = StartTray();
     struct {
@@ -497,7 +515,7 @@ void CallAfterTheTrayHasEnded()
 
 TEST(X11Shell, ACallAtTheProgramsEndAfterOneThatRanOutFindsNoIcon)
 {
-    const char* const kChildPart = "NORBE_TEST_CALL_AFTER_THE_TRAY";
+    const char* const kChildPart = SharedXServer::kChildPart;
     if (std::getenv(kChildPart)) CallAfterTheTrayHasEnded();
     // The calls run in a fresh process of this program, which has had no tray thread yet.
     setenv(kChildPart, "1", 1);

@@ -4,20 +4,17 @@
 
 #include <set>
 
-#include "AfxTime.h"
-#include "log/LogLines.h"
-
 namespace {
 
-// "dd.mm.yyyy/hh:mm:ss : " for every second from first to last, local time.
+// "dd.mm.yyyy/hh:mm:ss : " for every second from first to last, local time, as the C library
+// spells it: a log that swapped day and month, or counted months or years from 0, fails.
 std::set<std::string> TimestampsBetween(std::time_t first, std::time_t last)
 {
     std::set<std::string> stamps;
     for (std::time_t t = first; t <= last; ++t) {
-        std::tm when = {};
-        CTime(t).GetLocalTm(&when);
-        const std::string line = Ansi(FormMoveErrorLine(when, 0));
-        stamps.insert(line.substr(0, line.find(" : ") + 3));
+        char stamp[32] = {};
+        std::strftime(stamp, sizeof stamp, "%d.%m.%Y/%H:%M:%S : ", std::localtime(&t));
+        stamps.insert(stamp);
     }
     return stamps;
 }
