@@ -25,11 +25,9 @@
 #include "Errors.h"
 #include "FileObject.h"
 #include "Names.h"
-#include "PathErrors.h"
 
 namespace {
 
-constexpr DWORD kNegativeSeek = 131;  // ERROR_NEGATIVE_SEEK
 constexpr mode_t kNewFileMode = 0644;
 constexpr mode_t kNewReadOnlyFileMode = 0444;
 
@@ -81,7 +79,7 @@ DWORD OpenErrorOf(int errnoValue, const Text8& path, DWORD disposition)
 {
     if (errnoValue == EEXIST && disposition == CREATE_NEW) return ERROR_FILE_EXISTS;
     if (errnoValue == ENXIO) return ERROR_ACCESS_DENIED;  // a FIFO nobody reads
-    return Win32PathErrorOf(errnoValue, path);
+    return Win32ErrorOf(errnoValue, path, PathRole::Entry);
 }
 
 // Regular files and devices only: a directory, FIFO or socket is nothing Windows would open.
@@ -256,7 +254,7 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD met
     const off_t before = lseek(fd, 0, SEEK_CUR);
     const off_t after = lseek(fd, offset, whence);
     if (after < 0) {
-        FailWith(errno == EINVAL ? kNegativeSeek : Win32ErrorOf(errno));
+        FailWith(errno == EINVAL ? ERROR_NEGATIVE_SEEK : Win32ErrorOf(errno));
         return INVALID_SET_FILE_POINTER;
     }
     if (!distanceHigh && after >= static_cast<off_t>(INVALID_SET_FILE_POINTER)) {

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr WORD kPopup = 0x10;
 constexpr WORD kEnd = 0x80;
 constexpr UINT kNoCommand = 0xFFFFFFFFu;
 
@@ -21,7 +20,7 @@ std::string Item(WORD flags, WORD id, const std::u16string& text)
 
 std::string Popup(WORD flags, const std::u16string& text)
 {
-    return LittleEndian16(kPopup | flags) + Utf16Bytes(text) + LittleEndian16(0);
+    return LittleEndian16(MF_POPUP | flags) + Utf16Bytes(text) + LittleEndian16(0);
 }
 
 // A menu module that holds one template as menu 1.
