@@ -9,6 +9,7 @@
 
 #include "Descriptor.h"
 #include "Errors.h"
+#include "Interrupted.h"
 #include "Names.h"
 
 namespace {
@@ -40,10 +41,7 @@ bool ResistsDeletion(const struct stat& status)
 // by such a lock, so they block a deletion too; nothing of ours opens with that flag.
 BOOL HoldAgainstOpeners(const Descriptor& file)
 {
-    int result;
-    while ((result = flock(file.get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
-    if (result == 0) return TRUE;
+    if (RetryInterrupted([&] { return flock(file.get(), LOCK_EX | LOCK_NB); }) == 0) return TRUE;
     switch (errno) {
     case EWOULDBLOCK: return FailWith(ERROR_SHARING_VIOLATION);
     case ENOLCK:

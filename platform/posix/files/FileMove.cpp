@@ -13,6 +13,7 @@
 
 #include "Descriptor.h"
 #include "Errors.h"
+#include "Interrupted.h"
 #include "Names.h"
 
 namespace {
@@ -61,24 +62,21 @@ bool CannotCopyInKernel(int errnoValue)
 bool CopyContents(int in, int out)
 {
     for (;;) {
-        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, kCopyChunk, 0);
+        const ssize_t n = RetryInterrupted(
+            [&] { return copy_file_range(in, nullptr, out, nullptr, kCopyChunk, 0); });
         if (n == 0) return true;
         if (n > 0) continue;
-        if (errno == EINTR) continue;
         if (!CannotCopyInKernel(errno)) return false;
         break;
     }
     char buffer[65536];
     for (;;) {
-        const ssize_t n = read(in, buffer, sizeof buffer);
+        const ssize_t n = RetryInterrupted([&] { return read(in, buffer, sizeof buffer); });
         if (n == 0) return true;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
+        if (n < 0) return false;
         for (ssize_t done = 0; done < n;) {
-            const ssize_t m = write(out, buffer + done, static_cast<size_t>(n - done));
-            if (m < 0 && errno == EINTR) continue;
+            const ssize_t m = RetryInterrupted(
+                [&] { return write(out, buffer + done, static_cast<size_t>(n - done)); });
             if (m < 0) return false;
             done += m;
         }

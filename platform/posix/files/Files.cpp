@@ -24,6 +24,7 @@
 
 #include "Errors.h"
 #include "FileObject.h"
+#include "Interrupted.h"
 #include "Names.h"
 
 namespace {
@@ -118,10 +119,7 @@ BOOL MakeBlocking(const Descriptor& fd)
 BOOL LockForSharing(const Descriptor& fd, DWORD share)
 {
     const int operation = (share == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    int result;
-    while ((result = flock(fd.get(), operation)) != 0 && errno == EINTR) {
-    }
-    if (result == 0) return TRUE;
+    if (RetryInterrupted([&] { return flock(fd.get(), operation); }) == 0) return TRUE;
     switch (errno) {
     case EWOULDBLOCK: return FailWith(ERROR_SHARING_VIOLATION);
     case ENOLCK:
@@ -201,8 +199,8 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD written, LPVO
     const char* bytes = static_cast<const char*>(buffer);
     DWORD done = 0;
     while (done < count) {
-        const ssize_t n = write(file->descriptor.get(), bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryInterrupted(
+            [&] { return write(file->descriptor.get(), bytes + done, count - done); });
         if (n < 0) {
             if (written) *written = done;
             return FailWithErrno();
@@ -223,8 +221,8 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD read, LPVOID)
     char* bytes = static_cast<char*>(buffer);
     DWORD done = 0;
     while (done < count) {
-        const ssize_t n = ::read(file->descriptor.get(), bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryInterrupted(
+            [&] { return ::read(file->descriptor.get(), bytes + done, count - done); });
         if (n < 0) {
             if (read) *read = done;
             return FailWithErrno();

@@ -22,6 +22,7 @@
 
 #include "Descriptor.h"
 #include "Errors.h"
+#include "Interrupted.h"
 #include "KernelObject.h"
 #include "Names.h"
 #include "WildcardMatch.h"
@@ -99,8 +100,9 @@ BOOL NextMatch(Search& search, WIN32_FIND_DATAW& data)
     }
     for (;;) {
         if (search.next >= search.filled) {
-            const ssize_t n = getdents64(search.directory.get(), search.buffer.get(), kBufferSize);
-            if (n < 0 && errno == EINTR) continue;
+            const ssize_t n = RetryInterrupted([&] {
+                return getdents64(search.directory.get(), search.buffer.get(), kBufferSize);
+            });
             if (n < 0) return FailWithErrno();
             if (n == 0) return FailWith(ERROR_NO_MORE_FILES);
             search.filled = static_cast<size_t>(n);

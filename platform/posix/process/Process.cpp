@@ -28,6 +28,7 @@
 #include "CommandLineRules.h"
 #include "Descriptor.h"
 #include "Errors.h"
+#include "Interrupted.h"
 #include "KernelObject.h"
 #include "Names.h"
 #include "Shared.h"
@@ -83,8 +84,7 @@ void* ReapWhenEnded(void* pidfd)
 {
     const Descriptor child(static_cast<int>(reinterpret_cast<intptr_t>(pidfd)));
     siginfo_t ended;
-    while (WaitId(child.get(), ended, WEXITED) != 0 && errno == EINTR) {
-    }
+    RetryInterrupted([&] { return WaitId(child.get(), ended, WEXITED); });
     return nullptr;
 }
 

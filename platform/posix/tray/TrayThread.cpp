@@ -17,6 +17,7 @@
 #include "Array.h"
 #include "Descriptor.h"
 #include "Errors.h"
+#include "Interrupted.h"
 #include "ProcessWide.h"
 #include "Threads.h"
 #include "TrayConnection.h"
@@ -115,15 +116,13 @@ void ShowIconsTakenAhead(Channel& channel, TrayConnection& connection)
 void Wake(const Channel& channel)
 {
     const uint64_t one = 1;
-    while (write(channel.wake.get(), &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    RetryInterrupted([&] { return write(channel.wake.get(), &one, sizeof one); });
 }
 
 Request* TakeRequest(Channel& channel)
 {
     uint64_t count;
-    while (read(channel.wake.get(), &count, sizeof count) < 0 && errno == EINTR) {
-    }
+    RetryInterrupted([&] { return read(channel.wake.get(), &count, sizeof count); });
     Locked hold(channel.lock);
     return std::exchange(channel.request, nullptr);
 }
