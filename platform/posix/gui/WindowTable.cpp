@@ -8,6 +8,7 @@
 #include "ProcessWide.h"
 #include "TrayThread.h"
 #include "Text.h"
+#include "ThreadIdentity.h"
 #include "Threads.h"
 #include "WindowTarget.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ResBuilder.h"
-#include "ResourceModule.h"
+#include "ResourceModules.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ public:
 
 private:
     std::string m_bytes;
-    CResourceModule m_module;
+    ResourceModuleOwner m_module;
 };
 
 TEST(LoadMenu, BuildsNestedPopUpsWithTheirItems)
