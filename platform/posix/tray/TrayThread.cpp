@@ -18,6 +18,7 @@
 #include "Descriptor.h"
 #include "Errors.h"
 #include "Interrupted.h"
+#include "Names.h"
 #include "ProcessWide.h"
 #include "Threads.h"
 #include "TrayConnection.h"
@@ -182,6 +183,21 @@ bool QuitAsked(Channel& channel)
     return channel.quit;
 }
 
+// The program's name as the desktop knows programs: its file's name without directory or
+// extension, as X programs take theirs from argv[0].
+Text8 ProgramName()
+{
+    WCHAR path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return Text8();
+    DWORD start = length;
+    while (start > 0 && path[start - 1] != '\\' && path[start - 1] != '/') --start;
+    DWORD end = length;
+    for (DWORD i = start; i < length; ++i)
+        if (path[i] == '.') end = i;
+    return Utf8Of(path + start, static_cast<int>(end - start));
+}
+
 // Connects, then answers requests and the server's events until the thread is done. 0, or why
 // there is no connection to serve requests with.
 DWORD Serve(Channel& channel)
@@ -189,7 +205,7 @@ DWORD Serve(Channel& channel)
     const X11Library* x = LoadX11Library();
     if (!x) return ERROR_NOT_SUPPORTED;
     if (QuitAsked(channel)) return ERROR_NOT_READY;
-    TrayConnection connection(*x);
+    TrayConnection connection(*x, ProgramName());
     const DWORD openError = connection.Open();
     if (openError) return openError;
     ShowIconsTakenAhead(channel, connection);
