@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr DWORD kInvalidThreadId = 1444;  // ERROR_INVALID_THREAD_ID
-
 LRESULT CALLBACK AnsweringProcedure(HWND, UINT, WPARAM, LPARAM) { return 1; }
 
 // The maker only creates the window: it never takes a message, so it has no queue of its own.
@@ -30,7 +28,7 @@ TEST(ThreadEnd, MessagesToTheWindowOfAnEndedThreadFailAtOnce)
 
     SetLastError(0);
     ASSERT_FALSE(PostMessageW(window, WM_USER, 0, 0));  // else a send would wait for ever
-    EXPECT_EQ(GetLastError(), kInvalidThreadId);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
     EXPECT_EQ(SendMessageW(window, WM_USER, 0, 0), 0);
 }
 

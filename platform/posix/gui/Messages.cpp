@@ -12,8 +12,6 @@
 
 namespace {
 
-const DWORD kErrorWindowOfOtherThread = 1408;
-const DWORD kErrorInvalidThreadId = 1444;
 const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<intptr_t>(-1));
 
 struct MessageQueue;
@@ -141,7 +139,7 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     const MSG posted = {window, message, wParam, lParam, GetTickCount(), {0, 0}};
     Locked hold(QueuesLock());
     MessageQueue& queue = QueueOf(thread);
-    if (queue.threadEnded) return FailWith(kErrorInvalidThreadId);
+    if (queue.threadEnded) return FailWith(ERROR_INVALID_THREAD_ID);
     queue.posted.push_back(posted);
     queue.wake.WakeAll();
     return TRUE;
@@ -199,7 +197,7 @@ LRESULT DispatchMessageW(const MSG* message)
     WindowTarget target;
     if (!FindWindowTarget(message->hwnd, target)) return 0;
     if (target.thread != GetCurrentThreadId()) {
-        SetLastError(kErrorWindowOfOtherThread);
+        SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
         return 0;
     }
     return target.procedure(message->hwnd, message->message, message->wParam, message->lParam);
