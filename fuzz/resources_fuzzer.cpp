@@ -15,7 +15,7 @@
 #include "MenuTemplate.h"
 #include "ResourceFormat.h"
 #include "ResourceModel.h"
-#include "ResourceModule.h"
+#include "ResourceModules.h"
 #include "SystemApi.h"
 
 namespace {
@@ -343,7 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetLastError(0);
     HICON anIcon = nullptr;
     {
-        CResourceModule owner(data, size);
+        ResourceModuleOwner owner(data, size);
         HMODULE module = owner.Get();
         FUZZ_CHECK(wellFormed == (module != nullptr), "exactly well-formed bytes make a module");
         if (!module) {

@@ -1,4 +1,5 @@
-// The name of the hand-over mutex, identical in the updater and in the main program.
+// What the updater and the main program must spell alike for the hand-over: the mutex's name and
+// the switch that starts the main program waiting for it.
 #pragma once
 
 #include "SystemApi.h"

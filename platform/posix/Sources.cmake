@@ -4,10 +4,11 @@
 set(NORBE_LAYER_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(NORBE_LAYER_GROUPS core text files process mutex resources gui tray)
 
-set(NORBE_LAYER_CORE_SOURCES core/Errors.cpp core/Handles.cpp core/LocalTime.cpp)
+set(NORBE_LAYER_CORE_SOURCES core/Errors.cpp core/Handles.cpp core/LocalTime.cpp
+  core/ThreadIdentity.cpp)
 set(NORBE_LAYER_TEXT_SOURCES text/Names.cpp text/CodePage.cpp text/WildcardMatch.cpp)
 set(NORBE_LAYER_FILES_SOURCES
-  files/Files.cpp files/FileEntries.cpp files/FileMove.cpp files/Find.cpp files/PathErrors.cpp
+  files/Files.cpp files/FileEntries.cpp files/FileMove.cpp files/Find.cpp
   files/Durability.cpp)
 set(NORBE_LAYER_PROCESS_SOURCES
   process/Process.cpp process/CommandLine.cpp process/CommandLineRules.cpp

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr DWORD kNotSameDevice = 17;
 
 // One directory on disk and one on tmpfs, so that moves between them cross file systems.
 class FileMoveTest : public ::testing::Test {
@@ -163,7 +162,7 @@ TEST_F(FileMoveTest, AcrossFileSystemsALinkMovesAsALinkAndADirectoryNotAtAll)
     ASSERT_EQ(mkdir((disk / "dir").c_str(), 0755), 0);
     SetLastError(0);
     EXPECT_FALSE(Move(disk / "dir", tmpfs / "dir"));
-    EXPECT_EQ(GetLastError(), kNotSameDevice);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SAME_DEVICE);
     EXPECT_TRUE(LinuxEntryExists(disk / "dir"));
 }
 

@@ -25,9 +25,6 @@ protected:
     ScratchDir dir{DiskRoot()};
 };
 
-constexpr DWORD kCantResolveFilename = 1921;
-constexpr DWORD kNotADirectory = 267;
-constexpr DWORD kNegativeSeek = 131;
 
 struct DispositionCase {
     const char* row;
@@ -125,7 +122,7 @@ TEST_F(FilesTest, FailuresGiveTheCodesWindowsGives)
         {"make an existing directory", makes("sub"), ERROR_ALREADY_EXISTS},
         {"make a directory in a missing one", makes("nodir/x"), ERROR_PATH_NOT_FOUND},
         {"remove a full directory", removes("sub"), ERROR_DIR_NOT_EMPTY},
-        {"remove a file as directory", removes("file"), kNotADirectory},
+        {"remove a file as directory", removes("file"), ERROR_DIRECTORY},
         {"remove a missing directory", removes("missing"), ERROR_FILE_NOT_FOUND},
         {"attributes of a missing file", reads("missing"), ERROR_FILE_NOT_FOUND},
         {"attributes in a missing directory", reads("nodir/x"), ERROR_PATH_NOT_FOUND},
@@ -291,7 +288,7 @@ TEST_F(FilesTest, APlantedSymbolicLinkIsNeverFollowed)
     for (DWORD disposition : {CREATE_ALWAYS, OPEN_ALWAYS, OPEN_EXISTING, TRUNCATE_EXISTING}) {
         SetLastError(0);
         EXPECT_EQ(Open("log", GENERIC_WRITE, 0, disposition), INVALID_HANDLE_VALUE) << disposition;
-        EXPECT_EQ(GetLastError(), kCantResolveFilename) << disposition;
+        EXPECT_EQ(GetLastError(), ERROR_CANT_RESOLVE_FILENAME) << disposition;
         EXPECT_EQ(Open("dangling", GENERIC_WRITE, 0, disposition), INVALID_HANDLE_VALUE)
             << disposition;
     }
@@ -314,7 +311,7 @@ TEST_F(FilesTest, ALinkToADirectoryIsRemovedAsADirectoryAndItsTargetKept)
     EXPECT_FALSE(DeleteFileW(W("dirlink").c_str()));
     EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED});
     EXPECT_FALSE(RemoveDirectoryW(W("filelink").c_str()));
-    EXPECT_EQ(GetLastError(), kNotADirectory);
+    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
     EXPECT_TRUE(RemoveDirectoryW(W("dirlink").c_str()));
     EXPECT_FALSE(LinuxEntryExists(dir / "dirlink"));
     EXPECT_EQ(ReadLinuxFile(dir / "target/kept"), "k");
@@ -383,7 +380,7 @@ TEST_F(FilesTest, ReadWriteAndPositionWorkAsOnWindows)
     EXPECT_TRUE(ReadFile(file, buffer, sizeof buffer, &done, nullptr)) << "the end reads 0 bytes";
     EXPECT_EQ(done, 0u);
     EXPECT_EQ(SetFilePointer(file, -20, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
-    EXPECT_EQ(GetLastError(), kNegativeSeek);
+    EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
     LONG high = 0;
     EXPECT_EQ(SetFilePointer(file, -1, &high, FILE_BEGIN), INVALID_SET_FILE_POINTER) << "4 GiB - 1";
     EXPECT_EQ(GetLastError(), DWORD{ERROR_SUCCESS}) << "a real position, not a failure";

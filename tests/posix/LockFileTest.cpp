@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr DWORD kBadEnvironment = 10;  // ERROR_BAD_ENVIRONMENT
 const WCHAR kName[] = u"norbe-test-lock-file";
 
 // The mutexes of each test live in a scratch directory of its own, private as they must be.
@@ -78,7 +77,7 @@ TEST_F(LockFileTest, AnotherUsersLockFileIsRefusedAsAnUnusablePlace)
 {
     ASSERT_TRUE(WriteLinuxFile(LockFile(), "", 0400));
     ASSERT_EQ(chown(LockFile().c_str(), 12345, 12345), 0);
-    EXPECT_EQ(CreateAsAnyone(), ~kBadEnvironment);
+    EXPECT_EQ(CreateAsAnyone(), ~DWORD{ERROR_BAD_ENVIRONMENT});
     EXPECT_EQ(LinuxModeOf(LockFile()) & 0777, 0400u);
 }
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr DWORD kModuleNotFound = 126;
 
 std::string OwnExecutable()
 {
@@ -48,7 +47,7 @@ TEST(ModulePath, ABufferTooSmallGetsWhatFitsTerminatedAndTheSize)
     EXPECT_EQ(buffer[0], expected[0]) << "nothing written for size 0";
 
     EXPECT_EQ(GetModuleFileNameW(reinterpret_cast<HMODULE>(0x1000), buffer, 8), 0u);
-    EXPECT_EQ(GetLastError(), kModuleNotFound);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
 }
 
 struct ProbeAnswer {

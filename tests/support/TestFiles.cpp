@@ -5,7 +5,6 @@
 
 namespace {
 
-const DWORD kReparsePoint = 0x400;  // a link: never followed
 
 CString WithoutTrailingBackslash(const CString& path)
 {
@@ -113,7 +112,7 @@ void RemoveTree(const CString& path)
                 if (!DeleteFileW(child) && SetFileAttributesW(child, FILE_ATTRIBUTE_NORMAL))
                     DeleteFileW(child);  // it was read-only
             }
-            else if (attributes & kReparsePoint)
+            else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
                 RemoveDirectoryW(child);
             else
                 RemoveTree(child);

@@ -14,10 +14,6 @@ namespace {
 
 const UINT kPing = WM_USER + 1;
 const UINT kOther = WM_USER + 2;
-const DWORD kErrorInvalidMenuHandle = 1401;
-const DWORD kErrorTopLevelWithChildStyle = 1406;
-const DWORD kErrorClassAlreadyExists = 1410;
-const DWORD kErrorClassDoesNotExist = 1411;
 
 // What the test windows' procedure saw: window, message, parameters, thread.
 struct Seen {
@@ -94,7 +90,7 @@ TEST_F(WindowsTest, ClassesRegisterOnceAndCreationNeedsAKnownClass)
     again.lpszClassName = TEXT("norberecordingwindow");  // names ignore case
     SetLastError(0);
     EXPECT_EQ(RegisterClassW(&again), 0);
-    EXPECT_EQ(GetLastError(), kErrorClassAlreadyExists);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
 
     again.lpszClassName = TEXT("NorbeOtherWindow");
     const ATOM atom = RegisterClassW(&again);
@@ -114,7 +110,7 @@ TEST_F(WindowsTest, ClassesRegisterOnceAndCreationNeedsAKnownClass)
             << Narrow(className);
         // Windows (and this layer) say 1407; Wine says 1411, "class does not exist".
         EXPECT_TRUE(GetLastError() == ERROR_CANNOT_FIND_WND_CLASS ||
-                    GetLastError() == kErrorClassDoesNotExist)
+                    GetLastError() == static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST))
             << GetLastError();
     }
 }
@@ -142,7 +138,7 @@ TEST_F(WindowsTest, TheHiddenStaticWindowKeepsItsTitleAndATopLevelIdIsTakenForAM
                               reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(1234)),
                               GetModuleHandleW(nullptr), nullptr),
               nullptr);
-    EXPECT_EQ(GetLastError(), kErrorInvalidMenuHandle);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_MENU_HANDLE));
 }
 
 TEST_F(WindowsTest, AChildCarriesItsIdAndNeedsAParent)
@@ -159,7 +155,7 @@ TEST_F(WindowsTest, AChildCarriesItsIdAndNeedsAParent)
     EXPECT_EQ(CreateWindowExW(0, RecordingClass(), nullptr, WS_CHILD, 0, 0, 1, 1, nullptr, nullptr,
                               nullptr, nullptr),
               nullptr);
-    EXPECT_EQ(GetLastError(), kErrorTopLevelWithChildStyle);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TLW_WITH_WSCHILD));
     EXPECT_TRUE(DestroyWindow(parent));
 }
 

@@ -1,10 +1,37 @@
 #include "Errors.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 namespace {
+
 thread_local DWORD t_lastError = 0;
+
+// The directory that holds the last element of path ("." for a bare name).
+Text8 ParentOf(const Text8& path)
+{
+    size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/') --end;  // "a/b/" names b
+    const size_t slash = path.rfind('/', end - 1);
+    if (slash == Text8::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+bool IsExistingDirectory(const Text8& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Windows tells a missing file (2) from a missing directory on the way to it (3).
+bool IsDirectoryMissing(const Text8& linuxPath, PathRole role)
+{
+    if (role != PathRole::Entry || linuxPath.empty()) return true;
+    return !IsExistingDirectory(ParentOf(linuxPath));
+}
+
+}  // namespace
 
 DWORD GetLastError() { return t_lastError; }
 void SetLastError(DWORD code) { t_lastError = code; }
@@ -42,7 +69,18 @@ DWORD Win32ErrorOf(int errnoValue)
     }
 }
 
+DWORD Win32ErrorOf(int errnoValue, const Text8& linuxPath, PathRole role)
+{
+    if (errnoValue == ENOENT && IsDirectoryMissing(linuxPath, role)) return ERROR_PATH_NOT_FOUND;
+    return Win32ErrorOf(errnoValue);
+}
+
 BOOL FailWithErrno() { return FailWith(Win32ErrorOf(errno)); }
+
+BOOL FailWithPathErrno(const Text8& linuxPath, PathRole role)
+{
+    return FailWith(Win32ErrorOf(errno, linuxPath, role));
+}
 
 BOOL FailWith(DWORD code)
 {

@@ -13,7 +13,6 @@
 #include "Durability.h"
 #include "Errors.h"
 #include "Names.h"
-#include "PathErrors.h"
 
 namespace {
 

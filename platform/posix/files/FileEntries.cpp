@@ -9,13 +9,11 @@
 
 #include "Descriptor.h"
 #include "Errors.h"
+#include "Interrupted.h"
 #include "Names.h"
-#include "PathErrors.h"
 
 namespace {
 
-constexpr DWORD kNotADirectory = 267;             // ERROR_DIRECTORY
-constexpr DWORD kReparsePoint = 0x400;            // FILE_ATTRIBUTE_REPARSE_POINT
 constexpr mode_t kNewDirectoryMode = 0777;        // less the umask, as mkdir(1) does
 constexpr mode_t kAnyoneMayWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 // Opens an entry to look at it and lock it, nothing more: never through a link, never waiting
@@ -43,10 +41,7 @@ bool ResistsDeletion(const struct stat& status)
 // by such a lock, so they block a deletion too; nothing of ours opens with that flag.
 BOOL HoldAgainstOpeners(const Descriptor& file)
 {
-    int result;
-    while ((result = flock(file.get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-    }
-    if (result == 0) return TRUE;
+    if (RetryInterrupted([&] { return flock(file.get(), LOCK_EX | LOCK_NB); }) == 0) return TRUE;
     switch (errno) {
     case EWOULDBLOCK: return FailWith(ERROR_SHARING_VIOLATION);
     case ENOLCK:
@@ -62,7 +57,7 @@ BOOL HoldAgainstOpeners(const Descriptor& file)
 BOOL DeleteUnopenable(const Text8& linuxPath, int openErrno)
 {
     if (openErrno != ELOOP && openErrno != ENXIO && openErrno != EACCES && openErrno != EPERM)
-        return FailWith(Win32PathErrorOf(openErrno, linuxPath));
+        return FailWith(Win32ErrorOf(openErrno, linuxPath, PathRole::Entry));
     struct stat status;
     if (lstat(linuxPath.c_str(), &status) != 0) return FailWithPathErrno(linuxPath);
     if (ResistsDeletion(status) || IsDirectoryLink(linuxPath, status))
@@ -93,8 +88,7 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES)
 {
     const Text8 linuxPath = LinuxPathOf(path);
     if (mkdir(linuxPath.c_str(), kNewDirectoryMode) == 0) return TRUE;
-    // The new directory itself is missing by nature: ENOENT can only mean its parent.
-    return FailWith(errno == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorOf(errno));
+    return FailWithPathErrno(linuxPath, PathRole::NewEntry);
 }
 
 // A directory link is removed itself, whatever it points at.
@@ -106,7 +100,7 @@ BOOL RemoveDirectoryW(LPCWSTR path)
         struct stat status;
         if (lstat(linuxPath.c_str(), &status) != 0 || S_ISDIR(status.st_mode))
             return FailWith(ERROR_PATH_NOT_FOUND);  // an earlier element is no directory
-        if (!IsDirectoryLink(linuxPath, status)) return FailWith(kNotADirectory);
+        if (!IsDirectoryLink(linuxPath, status)) return FailWith(ERROR_DIRECTORY);
         return unlink(linuxPath.c_str()) == 0 ? TRUE : FailWithPathErrno(linuxPath);
     }
     if (errno == EEXIST) return FailWith(ERROR_DIR_NOT_EMPTY);
@@ -126,7 +120,7 @@ DWORD GetFileAttributesW(LPCWSTR path)
     }
     DWORD attributes = 0;
     if (S_ISLNK(status.st_mode)) {
-        attributes |= kReparsePoint;
+        attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
         if (stat(linuxPath.c_str(), &status) != 0) return attributes | FILE_ATTRIBUTE_ARCHIVE;
     }
     if (S_ISDIR(status.st_mode)) return attributes | FILE_ATTRIBUTE_DIRECTORY;

@@ -13,12 +13,11 @@
 
 #include "Descriptor.h"
 #include "Errors.h"
+#include "Interrupted.h"
 #include "Names.h"
-#include "PathErrors.h"
 
 namespace {
 
-constexpr DWORD kNotSameDevice = 17;  // ERROR_NOT_SAME_DEVICE
 constexpr size_t kCopyChunk = 1 << 20;
 
 // A destination this move created: removed again unless the move is completed.
@@ -44,10 +43,11 @@ private:
 
 // ENOENT from a two-path call: the source missing (2 or 3 by its directory), or else the
 // destination's directory (3).
-BOOL FailWithMoveErrno(const Text8& from)
+BOOL FailWithMoveErrno(const Text8& from, const Text8& to)
 {
     struct stat status;
-    if (errno == ENOENT && lstat(from.c_str(), &status) == 0) return FailWith(ERROR_PATH_NOT_FOUND);
+    if (errno == ENOENT && lstat(from.c_str(), &status) == 0)
+        return FailWithPathErrno(to, PathRole::NewEntry);
     return FailWithPathErrno(from);
 }
 
@@ -62,24 +62,21 @@ bool CannotCopyInKernel(int errnoValue)
 bool CopyContents(int in, int out)
 {
     for (;;) {
-        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, kCopyChunk, 0);
+        const ssize_t n = RetryInterrupted(
+            [&] { return copy_file_range(in, nullptr, out, nullptr, kCopyChunk, 0); });
         if (n == 0) return true;
         if (n > 0) continue;
-        if (errno == EINTR) continue;
         if (!CannotCopyInKernel(errno)) return false;
         break;
     }
     char buffer[65536];
     for (;;) {
-        const ssize_t n = read(in, buffer, sizeof buffer);
+        const ssize_t n = RetryInterrupted([&] { return read(in, buffer, sizeof buffer); });
         if (n == 0) return true;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
+        if (n < 0) return false;
         for (ssize_t done = 0; done < n;) {
-            const ssize_t m = write(out, buffer + done, static_cast<size_t>(n - done));
-            if (m < 0 && errno == EINTR) continue;
+            const ssize_t m = RetryInterrupted(
+                [&] { return write(out, buffer + done, static_cast<size_t>(n - done)); });
             if (m < 0) return false;
             done += m;
         }
@@ -147,7 +144,7 @@ BOOL MoveFileAcross(const Text8& from, const Text8& to)
 
     Text8 temporary;
     Descriptor out = CreateTemporaryBeside(to, temporary);
-    if (!out) return FailWith(errno == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorOf(errno));
+    if (!out) return FailWithPathErrno(temporary, PathRole::NewEntry);
     PartialDestination partial(temporary);
     if (!CopyFileTo(in.get(), source, out.get())) return FailWithErrno();
     if (close(out.release()) != 0) return FailWithErrno();  // some file systems report late
@@ -167,7 +164,7 @@ BOOL MoveLinkAcross(const Text8& from, const Text8& to)
     if (static_cast<size_t>(n) >= target.size()) return FailWith(ERROR_FILENAME_EXCED_RANGE);
     target.resize(static_cast<size_t>(n));
     if (symlink(target.c_str(), to.c_str()) != 0)
-        return FailWith(errno == ENOENT ? ERROR_PATH_NOT_FOUND : Win32ErrorOf(errno));
+        return FailWithPathErrno(to, PathRole::NewEntry);
     PartialDestination partial(to);
     if (unlink(from.c_str()) != 0) return FailWithErrno();
     partial.Keep();
@@ -178,7 +175,7 @@ BOOL MoveAcrossFileSystems(const Text8& from, const Text8& to)
 {
     struct stat status;
     if (lstat(from.c_str(), &status) != 0) return FailWithPathErrno(from);
-    if (S_ISDIR(status.st_mode)) return FailWith(kNotSameDevice);  // as Windows for a directory
+    if (S_ISDIR(status.st_mode)) return FailWith(ERROR_NOT_SAME_DEVICE);  // as Windows for a directory
     if (S_ISLNK(status.st_mode)) return MoveLinkAcross(from, to);
     return MoveFileAcross(from, to);
 }
@@ -193,12 +190,12 @@ BOOL MoveWithoutReplacingFallback(const Text8& from, const Text8& to)
         const int savedErrno = errno;
         unlink(to.c_str());
         errno = savedErrno;
-        return FailWithMoveErrno(from);
+        return FailWithMoveErrno(from, to);
     }
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return FailWithMoveErrno(from);
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return FailWithMoveErrno(from, to);
     struct stat status;
     if (lstat(to.c_str(), &status) == 0) return FailWith(ERROR_ALREADY_EXISTS);
-    return rename(from.c_str(), to.c_str()) == 0 ? TRUE : FailWithMoveErrno(from);
+    return rename(from.c_str(), to.c_str()) == 0 ? TRUE : FailWithMoveErrno(from, to);
 }
 
 }  // namespace
@@ -212,6 +209,6 @@ BOOL MoveFileW(LPCWSTR source, LPCWSTR destination)
     case EXDEV: return MoveAcrossFileSystems(from, to);
     case EINVAL:
     case ENOSYS: return MoveWithoutReplacingFallback(from, to);
-    default: return FailWithMoveErrno(from);
+    default: return FailWithMoveErrno(from, to);
     }
 }

@@ -24,12 +24,11 @@
 
 #include "Errors.h"
 #include "FileObject.h"
+#include "Interrupted.h"
 #include "Names.h"
-#include "PathErrors.h"
 
 namespace {
 
-constexpr DWORD kNegativeSeek = 131;  // ERROR_NEGATIVE_SEEK
 constexpr mode_t kNewFileMode = 0644;
 constexpr mode_t kNewReadOnlyFileMode = 0444;
 
@@ -81,7 +80,7 @@ DWORD OpenErrorOf(int errnoValue, const Text8& path, DWORD disposition)
 {
     if (errnoValue == EEXIST && disposition == CREATE_NEW) return ERROR_FILE_EXISTS;
     if (errnoValue == ENXIO) return ERROR_ACCESS_DENIED;  // a FIFO nobody reads
-    return Win32PathErrorOf(errnoValue, path);
+    return Win32ErrorOf(errnoValue, path, PathRole::Entry);
 }
 
 // Regular files and devices only: a directory, FIFO or socket is nothing Windows would open.
@@ -120,10 +119,7 @@ BOOL MakeBlocking(const Descriptor& fd)
 BOOL LockForSharing(const Descriptor& fd, DWORD share)
 {
     const int operation = (share == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    int result;
-    while ((result = flock(fd.get(), operation)) != 0 && errno == EINTR) {
-    }
-    if (result == 0) return TRUE;
+    if (RetryInterrupted([&] { return flock(fd.get(), operation); }) == 0) return TRUE;
     switch (errno) {
     case EWOULDBLOCK: return FailWith(ERROR_SHARING_VIOLATION);
     case ENOLCK:
@@ -203,8 +199,8 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD written, LPVO
     const char* bytes = static_cast<const char*>(buffer);
     DWORD done = 0;
     while (done < count) {
-        const ssize_t n = write(file->descriptor.get(), bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryInterrupted(
+            [&] { return write(file->descriptor.get(), bytes + done, count - done); });
         if (n < 0) {
             if (written) *written = done;
             return FailWithErrno();
@@ -225,8 +221,8 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD read, LPVOID)
     char* bytes = static_cast<char*>(buffer);
     DWORD done = 0;
     while (done < count) {
-        const ssize_t n = ::read(file->descriptor.get(), bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = RetryInterrupted(
+            [&] { return ::read(file->descriptor.get(), bytes + done, count - done); });
         if (n < 0) {
             if (read) *read = done;
             return FailWithErrno();
@@ -256,7 +252,7 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD met
     const off_t before = lseek(fd, 0, SEEK_CUR);
     const off_t after = lseek(fd, offset, whence);
     if (after < 0) {
-        FailWith(errno == EINVAL ? kNegativeSeek : Win32ErrorOf(errno));
+        FailWith(errno == EINVAL ? ERROR_NEGATIVE_SEEK : Win32ErrorOf(errno));
         return INVALID_SET_FILE_POINTER;
     }
     if (!distanceHigh && after >= static_cast<off_t>(INVALID_SET_FILE_POINTER)) {

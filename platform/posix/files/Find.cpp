@@ -22,13 +22,13 @@
 
 #include "Descriptor.h"
 #include "Errors.h"
+#include "Interrupted.h"
 #include "KernelObject.h"
 #include "Names.h"
 #include "WildcardMatch.h"
 
 namespace {
 
-constexpr DWORD kReparsePoint = 0x400;  // FILE_ATTRIBUTE_REPARSE_POINT
 constexpr size_t kBufferSize = 64 * 1024;
 
 struct LinuxDirectoryEntry {  // the record getdents64 fills
@@ -71,7 +71,7 @@ DWORD AttributesOf(const Search& search, const LinuxDirectoryEntry& entry)
         struct stat target;
         const bool toDirectory = fstatat(search.directory.get(), entry.name, &target, 0) == 0 &&
                                  S_ISDIR(target.st_mode);
-        return kReparsePoint | (toDirectory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
+        return FILE_ATTRIBUTE_REPARSE_POINT | (toDirectory ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
     }
     default: return FILE_ATTRIBUTE_ARCHIVE;
     }
@@ -100,8 +100,9 @@ BOOL NextMatch(Search& search, WIN32_FIND_DATAW& data)
     }
     for (;;) {
         if (search.next >= search.filled) {
-            const ssize_t n = getdents64(search.directory.get(), search.buffer.get(), kBufferSize);
-            if (n < 0 && errno == EINTR) continue;
+            const ssize_t n = RetryInterrupted([&] {
+                return getdents64(search.directory.get(), search.buffer.get(), kBufferSize);
+            });
             if (n < 0) return FailWithErrno();
             if (n == 0) return FailWith(ERROR_NO_MORE_FILES);
             search.filled = static_cast<size_t>(n);
@@ -149,9 +150,7 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data)
     std::unique_ptr<Search> search(new Search);
     search->directory.reset(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!search->directory) {
-        // The directory of a pattern is a path: missing or not a directory, it is 3.
-        const bool missing = errno == ENOENT || errno == ENOTDIR;
-        SetLastError(missing ? ERROR_PATH_NOT_FOUND : Win32ErrorOf(errno));
+        SetLastError(Win32ErrorOf(errno, directory, PathRole::Directory));
         return INVALID_HANDLE_VALUE;
     }
     search->mask = text.substr(maskStart);

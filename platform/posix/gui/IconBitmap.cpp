@@ -7,7 +7,6 @@
 namespace {
 
 constexpr size_t kInfoHeaderLength = 40;  // BITMAPINFOHEADER
-constexpr DWORD kUncompressed = 0;        // BI_RGB
 constexpr int32_t kLargestSide = 1024;    // keeps a hostile header from asking for gigabytes
 constexpr uint32_t kOpaque = 0xFF000000u;
 
@@ -59,7 +58,7 @@ bool ReadLayout(const BYTE* bytes, size_t size, Layout& layout)
     if (headerLength < kInfoHeaderLength || headerLength > size) return false;
     if (width <= 0 || width > kLargestSide) return false;
     if (doubledHeight <= 1 || doubledHeight > 2 * kLargestSide) return false;  // bottom-up only
-    if (planes != 1 || compression != kUncompressed) return false;
+    if (planes != 1 || compression != BI_RGB) return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
 
     layout.width = width;

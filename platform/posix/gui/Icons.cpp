@@ -9,7 +9,7 @@
 #include "IconBitmap.h"
 #include "IconImage.h"
 #include "ProcessWide.h"
-#include "SharedIcons.h"
+#include "ResourceModules.h"
 #include "Threads.h"
 
 namespace {
@@ -114,6 +114,19 @@ bool LoadGroupImage(HMODULE module, HRSRC group, IconImage& image)
     return true;
 }
 
+// Icons from LoadIconW are shared, as Windows shares them: one per module and group icon, living
+// as long as the module.
+void ReleaseSharedIcons(HMODULE module)
+{
+    IconRegistry& registry = Registry();
+    Locked guard(registry.lock);
+    auto& icons = registry.icons;
+    for (size_t i = icons.size(); i-- > 0;)
+        if (icons[i]->module == module) icons.erase(i);
+}
+
+const bool g_iconsEndWithModules = (CallWhenModulesEnd(&ReleaseSharedIcons), true);
+
 }  // namespace
 
 HICON LoadIconW(HINSTANCE module, LPCWSTR name)
@@ -153,13 +166,4 @@ const IconImage* IconImageOf(HICON handle)
     Locked guard(registry.lock);
     SharedIcon* icon = registry.Find(handle);
     return icon ? &icon->image : nullptr;
-}
-
-void ReleaseSharedIcons(HMODULE module)
-{
-    IconRegistry& registry = Registry();
-    Locked guard(registry.lock);
-    auto& icons = registry.icons;
-    for (size_t i = icons.size(); i-- > 0;)
-        if (icons[i]->module == module) icons.erase(i);
 }

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr WORD kPopup = 0x10;  // MF_POPUP
 constexpr WORD kEnd = 0x80;    // MF_END
 constexpr int kDeepestNesting = 32;
 
@@ -54,13 +53,13 @@ bool ReadItems(WordReader& reader, int depth, Array<MenuTemplateItem>& items)
         WORD flags = 0;
         if (!reader.Word(flags)) return false;
         item.flags = flags & ~kEnd;
-        if (!(flags & kPopup)) {
+        if (!(flags & MF_POPUP)) {
             WORD id = 0;
             if (!reader.Word(id)) return false;
             item.id = id;
         }
         if (!reader.Text(item.text)) return false;
-        if ((flags & kPopup) && !ReadItems(reader, depth + 1, item.subItems)) return false;
+        if ((flags & MF_POPUP) && !ReadItems(reader, depth + 1, item.subItems)) return false;
         items.push_back(std::move(item));
         if (flags & kEnd) return true;
     }

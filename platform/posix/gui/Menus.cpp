@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr UINT kPopup = 0x10;             // MF_POPUP
 constexpr UINT kNoCommand = 0xFFFFFFFFu;  // GetMenuItemID of a pop-up or a missing item
 
 struct Menu;
@@ -49,7 +48,7 @@ struct MenuRegistry {
             item.flags = sourceItem.flags;
             item.id = sourceItem.id;
             item.text = std::move(sourceItem.text);
-            if (sourceItem.flags & kPopup) item.subMenu = Build(sourceItem.subItems);
+            if (sourceItem.flags & MF_POPUP) item.subMenu = Build(sourceItem.subItems);
             menu->items.push_back(std::move(item));
         }
         return menu;
@@ -121,7 +120,7 @@ UINT GetMenuItemID(HMENU menu, int position)
     MenuRegistry& registry = Registry();
     Locked guard(registry.lock);
     const MenuItem* item = ItemAt(registry, menu, position);
-    return item && !(item->flags & kPopup) ? item->id : kNoCommand;
+    return item && !(item->flags & MF_POPUP) ? item->id : kNoCommand;
 }
 
 int GetMenuItemCount(HMENU handle)

@@ -1,20 +1,17 @@
 // Message queues, one per thread, in the platform's order: messages that other threads send are
 // handled first, inside GetMessageW or while the thread itself waits in SendMessageW; then posted
 // messages, oldest first; WM_QUIT once no posted message is left.
-#include <cstdlib>
 #include <memory>
-#include <unistd.h>
 
 #include "Array.h"
 #include "Errors.h"
 #include "ProcessWide.h"
+#include "ThreadIdentity.h"
 #include "Threads.h"
 #include "WindowTarget.h"
 
 namespace {
 
-const DWORD kErrorWindowOfOtherThread = 1408;
-const DWORD kErrorInvalidThreadId = 1444;
 const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<intptr_t>(-1));
 
 struct MessageQueue;
@@ -96,26 +93,9 @@ void EndThreadQueue(DWORD thread)
     queue.sent.clear();
 }
 
-// The calling thread's id, 0 until it first asks. A thread's queue ends with the thread (through
-// a key's destructor) or, for the thread that ends the process, at its exit.
-thread_local DWORD t_threadId = 0;
-pthread_key_t g_threadEndKey;
-
-void OnThreadEnd(void* thread)
-{
-    EndThreadQueue(static_cast<DWORD>(reinterpret_cast<uintptr_t>(thread)));
-}
-
-void OnProcessEnd()
-{
-    if (t_threadId) EndThreadQueue(t_threadId);
-}
-
-void MakeThreadEndKey()
-{
-    pthread_key_create(&g_threadEndKey, &OnThreadEnd);
-    std::atexit(&OnProcessEnd);
-}
+// Every thread that has an id ends its queue as it ends, whether it made a queue or not: a
+// window of it may still be sent to.
+const bool g_queuesEndWithThreads = (CallWhenThreadsEnd(&EndThreadQueue), true);
 
 bool Matches(const MSG& message, HWND window, UINT first, UINT last)
 {
@@ -125,17 +105,6 @@ bool Matches(const MSG& message, HWND window, UINT first, UINT last)
 }
 
 }  // namespace
-
-DWORD GetCurrentThreadId()
-{
-    if (t_threadId) return t_threadId;
-    static pthread_once_t once = PTHREAD_ONCE_INIT;
-    pthread_once(&once, &MakeThreadEndKey);
-    t_threadId = static_cast<DWORD>(gettid());
-    const uintptr_t id = t_threadId;  // never 0, so the key's destructor runs
-    pthread_setspecific(g_threadEndKey, reinterpret_cast<void*>(id));
-    return t_threadId;
-}
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -170,7 +139,7 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     const MSG posted = {window, message, wParam, lParam, GetTickCount(), {0, 0}};
     Locked hold(QueuesLock());
     MessageQueue& queue = QueueOf(thread);
-    if (queue.threadEnded) return FailWith(kErrorInvalidThreadId);
+    if (queue.threadEnded) return FailWith(ERROR_INVALID_THREAD_ID);
     queue.posted.push_back(posted);
     queue.wake.WakeAll();
     return TRUE;
@@ -228,7 +197,7 @@ LRESULT DispatchMessageW(const MSG* message)
     WindowTarget target;
     if (!FindWindowTarget(message->hwnd, target)) return 0;
     if (target.thread != GetCurrentThreadId()) {
-        SetLastError(kErrorWindowOfOtherThread);
+        SetLastError(ERROR_WINDOW_OF_OTHER_THREAD);
         return 0;
     }
     return target.procedure(message->hwnd, message->message, message->wParam, message->lParam);

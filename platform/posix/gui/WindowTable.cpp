@@ -8,15 +8,12 @@
 #include "ProcessWide.h"
 #include "TrayThread.h"
 #include "Text.h"
+#include "ThreadIdentity.h"
 #include "Threads.h"
 #include "WindowTarget.h"
 
 namespace {
 
-const DWORD kErrorInvalidMenuHandle = 1401;
-const DWORD kErrorClassAlreadyExists = 1410;
-const DWORD kErrorInvalidIndex = 1413;
-const DWORD kErrorTopLevelWithChildStyle = 1406;
 const ATOM kFirstClassAtom = 0xC000;
 
 struct WindowClass {
@@ -157,7 +154,7 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass)
     for (const WindowClass& cls : table.localClasses)
         if (cls.instance == windowClass->hInstance &&
             SameClassName(cls.name, windowClass->lpszClassName)) {
-            SetLastError(kErrorClassAlreadyExists);
+            SetLastError(ERROR_CLASS_ALREADY_EXISTS);
             return 0;
         }
     WindowClass cls;
@@ -176,12 +173,12 @@ HWND CreateWindowExW(DWORD, LPCWSTR className, LPCWSTR title, DWORD style, int, 
     BeginTrayConnection();
     const bool child = (style & WS_CHILD) != 0;
     if (child && !parent) {
-        SetLastError(kErrorTopLevelWithChildStyle);
+        SetLastError(ERROR_TLW_WITH_WSCHILD);
         return nullptr;
     }
     // A top-level window's menu argument is a menu; a child's is its control id.
     if (!child && menu && !IsMenu(menu)) {
-        SetLastError(kErrorInvalidMenuHandle);
+        SetLastError(ERROR_INVALID_MENU_HANDLE);
         return nullptr;
     }
     WindowTable& table = WindowTable::Instance();
@@ -248,7 +245,7 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index)
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(record->procedure);
     case GWLP_ID: return record->id;
     }
-    SetLastError(kErrorInvalidIndex);
+    SetLastError(ERROR_INVALID_INDEX);
     return 0;
 }
 
@@ -277,7 +274,7 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
         record->id = value;
         break;
     default:
-        SetLastError(kErrorInvalidIndex);
+        SetLastError(ERROR_INVALID_INDEX);
         return 0;
     }
     SetLastError(ERROR_SUCCESS);

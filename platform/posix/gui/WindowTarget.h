@@ -1,11 +1,8 @@
-// What the message functions need of a window, and the thread identity both sides share.
-// Windows belong to the thread that created them; their messages are handled on that thread.
+// What the message functions need of a window. Windows belong to the thread that created them;
+// their messages are handled on that thread.
 #pragma once
 
 #include "SystemApi.h"
-
-// The calling thread's identifier (the kernel's thread id), as Windows numbers threads.
-DWORD GetCurrentThreadId();
 
 struct WindowTarget {
     WNDPROC procedure = nullptr;

@@ -17,6 +17,7 @@
 #include "Array.h"
 #include "Descriptor.h"
 #include "Errors.h"
+#include "Interrupted.h"
 #include "KernelObject.h"
 #include "RuntimeDir.h"
 #include "Shared.h"
@@ -42,9 +43,7 @@ struct flock ByteLock(short type, off_t byte)
 bool LockByteWaiting(int fd, short type, off_t byte)
 {
     struct flock lock = ByteLock(type, byte);
-    while (fcntl(fd, F_OFD_SETLKW, &lock) != 0)
-        if (errno != EINTR) return false;
-    return true;
+    return RetryInterrupted([&] { return fcntl(fd, F_OFD_SETLKW, &lock); }) == 0;
 }
 
 // Fails with EAGAIN while another description holds a conflicting lock.

@@ -19,11 +19,10 @@ constexpr mode_t kLockFileMode = 0600;
 // For Windows, 5 from a creation means that the mutex exists and may not be opened, and the
 // hand-over reads it so. Here no such mutex can exist: what keeps us out is the place the
 // mutexes live in, so that is what is reported.
-constexpr DWORD kUnusableDirectory = 10;  // ERROR_BAD_ENVIRONMENT
+constexpr DWORD kUnusableDirectory = ERROR_BAD_ENVIRONMENT;
 
-DWORD DirectoryErrorOf(int errnoValue)
+DWORD DirectoryErrorOf(DWORD error)
 {
-    const DWORD error = Win32ErrorOf(errnoValue);
     return error == ERROR_ACCESS_DENIED ? kUnusableDirectory : error;
 }
 
@@ -94,7 +93,7 @@ Descriptor OpenRuntimeDirectory()
     const Text8 path = RuntimeDirectoryPath();
     const bool made = mkdir(path.c_str(), 0700) == 0;
     if (!made && errno != EEXIST) {
-        FailWith(errno == ENOENT ? ERROR_PATH_NOT_FOUND : DirectoryErrorOf(errno));
+        FailWith(DirectoryErrorOf(Win32ErrorOf(errno, path, PathRole::NewEntry)));
         return Descriptor();
     }
     Descriptor directory(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -102,7 +101,7 @@ Descriptor OpenRuntimeDirectory()
     if (!directory || fstat(directory.get(), &status) != 0) {
         // A symbolic link in its place (ELOOP) or a file (ENOTDIR) is as foreign as another
         // user's directory.
-        FailWith(errno == ELOOP || errno == ENOTDIR ? kUnusableDirectory : DirectoryErrorOf(errno));
+        FailWith(errno == ELOOP || errno == ENOTDIR ? kUnusableDirectory : DirectoryErrorOf(Win32ErrorOf(errno)));
         return Descriptor();
     }
     // A directory made just now may have lost permission bits to the umask.
@@ -124,7 +123,7 @@ Descriptor OpenLockFile(const Descriptor& directory, const Text8& fileName)
         fchmodat(directory.get(), fileName.c_str(), kLockFileMode, AT_SYMLINK_NOFOLLOW) == 0)
         lockFile.reset(openat(directory.get(), fileName.c_str(), flags, kLockFileMode));
     if (!lockFile) {
-        FailWith(DirectoryErrorOf(errno));
+        FailWith(DirectoryErrorOf(Win32ErrorOf(errno)));
         return Descriptor();
     }
     // Made just now under a umask that took the owner's bits, or found so by an opener that is

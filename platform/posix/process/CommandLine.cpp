@@ -8,6 +8,7 @@
 
 #include "CommandLineRules.h"
 #include "Descriptor.h"
+#include "Interrupted.h"
 #include "Names.h"
 
 namespace {
@@ -21,12 +22,10 @@ Array<Text8> ReadOwnArguments()
     Text8 bytes;
     char buffer[4096];
     for (;;) {
-        const ssize_t n = read(file.get(), buffer, sizeof buffer);
-        if (n > 0) {
-            bytes.append(buffer, static_cast<size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-            break;
-        }
+        const ssize_t n =
+            RetryInterrupted([&] { return read(file.get(), buffer, sizeof buffer); });
+        if (n <= 0) break;
+        bytes.append(buffer, static_cast<size_t>(n));
     }
     for (size_t start = 0; start < bytes.size();) {
         size_t end = bytes.find('\0', start);

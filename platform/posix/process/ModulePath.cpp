@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr DWORD kModuleNotFound = 126;  // ERROR_MOD_NOT_FOUND
 const char kExecutableLink[] = "/proc/self/exe";
 const char kDeletedSuffix[] = " (deleted)";
 
@@ -137,7 +136,7 @@ bool ProgramPath(Text8& path)
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
 {
     if (module && module != GetModuleHandleW(nullptr)) {
-        SetLastError(kModuleNotFound);
+        SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }
     Text8 linuxPath;

@@ -28,6 +28,7 @@
 #include "CommandLineRules.h"
 #include "Descriptor.h"
 #include "Errors.h"
+#include "Interrupted.h"
 #include "KernelObject.h"
 #include "Names.h"
 #include "Shared.h"
@@ -73,23 +74,6 @@ bool IsValidImageName(const Text16& name)
     return true;
 }
 
-// The code Windows gives for an image that cannot be run.
-DWORD StartErrorOf(int error, const Text8& image)
-{
-    switch (error) {
-    case ENOENT: {
-        const size_t slash = image.rfind('/');
-        const Text8 directory = slash == Text8::npos ? Text8(".") : image.substr(0, slash + 1);
-        struct stat status;
-        const bool inDirectory = stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-        return inDirectory ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-    }
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
-    default: return Win32ErrorOf(error);
-    }
-}
-
 Text8 CurrentDirectory()
 {
     char buffer[PATH_MAX];
@@ -100,8 +84,7 @@ void* ReapWhenEnded(void* pidfd)
 {
     const Descriptor child(static_cast<int>(reinterpret_cast<intptr_t>(pidfd)));
     siginfo_t ended;
-    while (WaitId(child.get(), ended, WEXITED) != 0 && errno == EINTR) {
-    }
+    RetryInterrupted([&] { return WaitId(child.get(), ended, WEXITED); });
     return nullptr;
 }
 
@@ -309,7 +292,7 @@ BOOL CreateProcessW(LPCWSTR image, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
     }
     plan.SetArguments(imagePath, arguments);
     const pid_t pid = plan.Spawn(imagePath);
-    if (pid == 0) return FailWith(StartErrorOf(errno, imagePath));
+    if (pid == 0) return FailWith(Win32ErrorOf(errno, imagePath, PathRole::Entry));
 
     // Nobody else reaps this process's children, so the pid is still the child's.
     Descriptor pidfd(OpenPidfd(pid));

@@ -7,7 +7,7 @@
 
 #include "Array.h"
 #include "Errors.h"
-#include "ResourceModule.h"
+#include "ResourceModules.h"
 #include "Text.h"
 
 namespace {

@@ -10,8 +10,7 @@
 #include "ProcessWide.h"
 #include "ResourceFormat.h"
 #include "ResourceLanguages.h"
-#include "ResourceModule.h"
-#include "SharedIcons.h"
+#include "ResourceModules.h"
 #include "Threads.h"
 
 // The program's .res, placed by the resource library it links; weak, so that a program without
@@ -21,7 +20,7 @@ extern "C" const BYTE norbe_resources_end[] __attribute__((weak));
 
 namespace {
 
-struct ResourceModule {
+struct ModuleResources {
     std::unique_ptr<DWORD[]> storage;  // a copy of the bytes, DWORD-aligned like image data
     Array<ResourceEntry> entries;
 
@@ -38,8 +37,8 @@ struct ResourceModule {
 // in the middle of a lookup.
 struct ModuleRegistry {
     Lock lock;
-    Array<ResourceModule*> modules;
-    ResourceModule program;
+    Array<ModuleResources*> modules;
+    ModuleResources program;
 
     ModuleRegistry()
     {
@@ -51,17 +50,17 @@ struct ModuleRegistry {
     }
 
     // The module behind a handle (null: the program's), or null with last error 6.
-    ResourceModule* Find(HMODULE handle)
+    ModuleResources* Find(HMODULE handle)
     {
         if (!handle) return &program;
-        auto* module = reinterpret_cast<ResourceModule*>(handle);
+        auto* module = reinterpret_cast<ModuleResources*>(handle);
         if (PositionOf(module) != kNowhere) return module;
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
 
     static constexpr size_t kNowhere = static_cast<size_t>(-1);
-    size_t PositionOf(const ResourceModule* module) const
+    size_t PositionOf(const ModuleResources* module) const
     {
         for (size_t i = 0; i < modules.size(); ++i)
             if (modules[i] == module) return i;
@@ -71,9 +70,11 @@ struct ModuleRegistry {
 
 ModuleRegistry& Registry() { return ProcessWide<ModuleRegistry>(); }
 
-HMODULE HandleOf(ResourceModule* module) { return reinterpret_cast<HMODULE>(module); }
+void (*g_moduleEnded)(HMODULE module) = nullptr;
 
-const ResourceEntry* FindEntry(const ResourceModule& module, LPCWSTR type, LPCWSTR name,
+HMODULE HandleOf(ModuleResources* module) { return reinterpret_cast<HMODULE>(module); }
+
+const ResourceEntry* FindEntry(const ModuleResources& module, LPCWSTR type, LPCWSTR name,
                                WORD language)
 {
     if (module.entries.empty()) {
@@ -102,7 +103,7 @@ const ResourceEntry* FindEntry(const ResourceModule& module, LPCWSTR type, LPCWS
 // The entry behind a resource handle of this module, or null (last error set).
 const ResourceEntry* EntryOf(ModuleRegistry& registry, HMODULE handle, HRSRC resource)
 {
-    ResourceModule* module = registry.Find(handle);
+    ModuleResources* module = registry.Find(handle);
     if (!module) return nullptr;
     const auto* entry = reinterpret_cast<const ResourceEntry*>(resource);
     if (!entry || !module->Holds(entry)) {
@@ -126,7 +127,7 @@ HMODULE GetModuleHandleW(LPCWSTR name)
 
 HMODULE LoadResourceModule(const void* bytes, size_t size)
 {
-    auto module = std::make_unique<ResourceModule>();
+    auto module = std::make_unique<ModuleResources>();
     module->storage.reset(new DWORD[size / sizeof(DWORD) + 1]);
     if (bytes && size) std::memcpy(module->storage.get(), bytes, size);
     const auto* copy = reinterpret_cast<const BYTE*>(module->storage.get());
@@ -143,25 +144,27 @@ HMODULE LoadResourceModule(const void* bytes, size_t size)
 BOOL FreeResourceModule(HMODULE handle)
 {
     ModuleRegistry& registry = Registry();
-    std::unique_ptr<ResourceModule> module;
+    std::unique_ptr<ModuleResources> module;
     {
         Locked guard(registry.lock);
-        ResourceModule* found = handle ? registry.Find(handle) : nullptr;
+        ModuleResources* found = handle ? registry.Find(handle) : nullptr;
         if (!found || found == &registry.program) return FailWith(ERROR_INVALID_HANDLE);
         registry.modules.erase(registry.PositionOf(found));
         module.reset(found);
     }
-    // The module's memory stays until its icons are gone, so no new module can take its
-    // address and be mistaken for it meanwhile.
-    ReleaseSharedIcons(handle);
+    // The module's memory stays until what others keep for it is gone, so no new module can
+    // take its address and be mistaken for it meanwhile.
+    if (g_moduleEnded) g_moduleEnded(handle);
     return TRUE;
 }
+
+void CallWhenModulesEnd(void (*ended)(HMODULE module)) { g_moduleEnded = ended; }
 
 bool CopyResourceEntries(HMODULE handle, Array<ResourceEntry>& entries)
 {
     ModuleRegistry& registry = Registry();
     Locked guard(registry.lock);
-    ResourceModule* module = registry.Find(handle);
+    ModuleResources* module = registry.Find(handle);
     if (!module) return false;
     if (module->entries.empty()) return FailWith(ERROR_RESOURCE_DATA_NOT_FOUND);
     entries = module->entries;
@@ -172,7 +175,7 @@ HRSRC FindResourceExW(HMODULE handle, LPCWSTR type, LPCWSTR name, WORD language)
 {
     ModuleRegistry& registry = Registry();
     Locked guard(registry.lock);
-    ResourceModule* module = registry.Find(handle);
+    ModuleResources* module = registry.Find(handle);
     if (!module) return nullptr;
     const ResourceEntry* entry = FindEntry(*module, type, name, language);
     return reinterpret_cast<HRSRC>(const_cast<ResourceEntry*>(entry));

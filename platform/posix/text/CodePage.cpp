@@ -16,7 +16,6 @@
 namespace {
 
 constexpr UINT kWindows1251 = 1251;
-constexpr DWORD kInvalidFlags = 1004;  // ERROR_INVALID_FLAGS
 
 // Windows-1251 bytes 0x80..0xFF. 0x98 has no character; Windows maps it to U+0098 and back.
 const char16_t kUpperHalf1251[128] = {
@@ -118,7 +117,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LP
         return 0;
     }
     if ((codePage == CP_UTF8 && flags != 0) || (flags & ~WC_NO_BEST_FIT_CHARS)) {
-        SetLastError(kInvalidFlags);
+        SetLastError(ERROR_INVALID_FLAGS);
         return 0;
     }
     if (length == -1) {
@@ -159,7 +158,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPW
         return 0;
     }
     if (flags != 0) {
-        SetLastError(kInvalidFlags);
+        SetLastError(ERROR_INVALID_FLAGS);
         return 0;
     }
     if (length == -1) {

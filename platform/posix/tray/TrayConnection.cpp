@@ -53,6 +53,19 @@ Text8 Latin1Of(const Text16& text)
     return latin1;
 }
 
+// WM_CLASS: the instance's name, then the class's, each ending in a zero byte; the class is the
+// name with a capital, as X programs name theirs.
+Text8 WindowClassOf(const Text8& programName)
+{
+    Text8 windowClass = programName;
+    windowClass.append(1, '\0');
+    Text8 className = programName;
+    if (!className.empty() && className[0] >= 'a' && className[0] <= 'z') className[0] -= 'a' - 'A';
+    windowClass.append(className);
+    windowClass.append(1, '\0');
+    return windowClass;
+}
+
 }  // namespace
 
 TrayConnection::~TrayConnection()
@@ -145,9 +158,10 @@ DWORD TrayConnection::Add(const TrayIconKey& key, const TrayIconChange& change)
     const unsigned long xembedInfo[2] = {kXEmbedVersion, kXEmbedMapped};
     m_x.XChangeProperty(m_display, icon.window, m_xembedInfoAtom, m_xembedInfoAtom, 32,
                         PropModeReplace, reinterpret_cast<const unsigned char*>(xembedInfo), 2);
-    const char windowClass[] = "norbe\0Norbe";
+    const Text8 windowClass = WindowClassOf(m_programName);
     m_x.XChangeProperty(m_display, icon.window, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(windowClass), sizeof windowClass);
+                        reinterpret_cast<const unsigned char*>(windowClass.c_str()),
+                        static_cast<int>(windowClass.size()));
     // Trays give an icon the size it asks for through its size hints, else next to nothing.
     XSizeHints size = {};
     size.flags = PMinSize | PBaseSize;

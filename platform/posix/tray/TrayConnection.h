@@ -3,12 +3,17 @@
 #pragma once
 
 #include "Array.h"
+#include "Text.h"
 #include "TrayThread.h"
 #include "X11Library.h"
 
 class TrayConnection {
 public:
-    explicit TrayConnection(const X11Library& x) : m_x(x) {}
+    // programName names the icon windows to the desktop (their WM_CLASS).
+    TrayConnection(const X11Library& x, const Text8& programName)
+        : m_x(x), m_programName(programName)
+    {
+    }
     ~TrayConnection();  // takes the icons out of the tray and closes the connection
     TrayConnection(const TrayConnection&) = delete;
     TrayConnection& operator=(const TrayConnection&) = delete;
@@ -49,6 +54,7 @@ private:
     bool Synced();
 
     const X11Library& m_x;
+    const Text8 m_programName;
     Display* m_display = nullptr;
     bool m_lost = false;
     Window m_root = 0;

@@ -17,6 +17,8 @@
 #include "Array.h"
 #include "Descriptor.h"
 #include "Errors.h"
+#include "Interrupted.h"
+#include "Names.h"
 #include "ProcessWide.h"
 #include "Threads.h"
 #include "TrayConnection.h"
@@ -115,15 +117,13 @@ void ShowIconsTakenAhead(Channel& channel, TrayConnection& connection)
 void Wake(const Channel& channel)
 {
     const uint64_t one = 1;
-    while (write(channel.wake.get(), &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    RetryInterrupted([&] { return write(channel.wake.get(), &one, sizeof one); });
 }
 
 Request* TakeRequest(Channel& channel)
 {
     uint64_t count;
-    while (read(channel.wake.get(), &count, sizeof count) < 0 && errno == EINTR) {
-    }
+    RetryInterrupted([&] { return read(channel.wake.get(), &count, sizeof count); });
     Locked hold(channel.lock);
     return std::exchange(channel.request, nullptr);
 }
@@ -183,6 +183,21 @@ bool QuitAsked(Channel& channel)
     return channel.quit;
 }
 
+// The program's name as the desktop knows programs: its file's name without directory or
+// extension, as X programs take theirs from argv[0].
+Text8 ProgramName()
+{
+    WCHAR path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return Text8();
+    DWORD start = length;
+    while (start > 0 && path[start - 1] != '\\' && path[start - 1] != '/') --start;
+    DWORD end = length;
+    for (DWORD i = start; i < length; ++i)
+        if (path[i] == '.') end = i;
+    return Utf8Of(path + start, static_cast<int>(end - start));
+}
+
 // Connects, then answers requests and the server's events until the thread is done. 0, or why
 // there is no connection to serve requests with.
 DWORD Serve(Channel& channel)
@@ -190,7 +205,7 @@ DWORD Serve(Channel& channel)
     const X11Library* x = LoadX11Library();
     if (!x) return ERROR_NOT_SUPPORTED;
     if (QuitAsked(channel)) return ERROR_NOT_READY;
-    TrayConnection connection(*x);
+    TrayConnection connection(*x, ProgramName());
     const DWORD openError = connection.Open();
     if (openError) return openError;
     ShowIconsTakenAhead(channel, connection);

@@ -157,7 +157,6 @@ protected:
     std::string m_saved;
 };
 
-constexpr DWORD kBadEnvironment = 10;  // ERROR_BAD_ENVIRONMENT
 
 // A directory that is not the user's private one is refused, with a code that says so: never 5
 // or 183, which the hand-over would take for a mutex that some process holds.
@@ -179,12 +178,12 @@ TEST_F(RuntimeDirTest, OnlyAPrivateDirectoryOfTheUserIsUsed)
     } cases[] = {
         {"private", MakeDirectoryWithMode("private", 0700), true, 0},
         {"missing, made", m_saved + "/made", true, 0},
-        {"open to others", open, false, kBadEnvironment},
-        {"open to the group", group, false, kBadEnvironment},
-        {"another user's", foreign, false, kBadEnvironment},
-        {"a symbolic link", link, false, kBadEnvironment},
-        {"the root directory", "/", false, kBadEnvironment},
-        {"a file", file, false, kBadEnvironment},
+        {"open to others", open, false, ERROR_BAD_ENVIRONMENT},
+        {"open to the group", group, false, ERROR_BAD_ENVIRONMENT},
+        {"another user's", foreign, false, ERROR_BAD_ENVIRONMENT},
+        {"a symbolic link", link, false, ERROR_BAD_ENVIRONMENT},
+        {"the root directory", "/", false, ERROR_BAD_ENVIRONMENT},
+        {"a file", file, false, ERROR_BAD_ENVIRONMENT},
         {"under a file", file + "/deeper", false, ERROR_PATH_NOT_FOUND},
         {"missing parent", m_saved + "/none/deeper", false, ERROR_PATH_NOT_FOUND},
     };

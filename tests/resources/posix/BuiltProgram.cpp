@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "ResourceModule.h"
+#include "ResourceModules.h"
 #include "TestFiles.h"
 #include "TestProcess.h"
 
 struct CBuiltProgramResources::Storage {
-    std::unique_ptr<CResourceModule> module;
+    std::unique_ptr<ResourceModuleOwner> module;
 };
 
 namespace {
@@ -81,7 +81,7 @@ CBuiltProgramResources::CBuiltProgramResources() : m_storage(new Storage)
         return;
     }
     if (!EmbeddedResources(file, resources, m_failure)) return;
-    m_storage->module.reset(new CResourceModule(resources.data(), resources.size()));
+    m_storage->module.reset(new ResourceModuleOwner(resources.data(), resources.size()));
     m_module = m_storage->module->Get();
     if (!m_module)
         m_failure = "the embedded resources are not a well-formed .res (error " +

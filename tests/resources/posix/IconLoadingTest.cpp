@@ -7,7 +7,7 @@
 
 #include "IconImage.h"
 #include "ResBuilder.h"
-#include "ResourceModule.h"
+#include "ResourceModules.h"
 #include "TrianglePicture.h"
 
 namespace {
@@ -69,7 +69,7 @@ TEST(LoadIcon, TakesTheImageNearestTheSystemSizeThenTheDeepest)
         }
         builder.Add(14, 1, kNeutral, GroupIconDirectory(directory));
         const std::string bytes = builder.Bytes();
-        CResourceModule module(bytes.data(), bytes.size());
+        ResourceModuleOwner module(bytes.data(), bytes.size());
         const IconImage* image = IconImageOf(LoadIconW(module.Get(), MAKEINTRESOURCEW(1)));
         ASSERT_TRUE(image);
         EXPECT_EQ(image->width, c.images[c.chosen].side);
@@ -122,7 +122,7 @@ TEST(LoadIcon, DecodesEveryKindOfImage)
                 .Add(3, 1, kNeutral, IconBitmap(picture))
                 .Add(14, 1, kNeutral, GroupIconDirectory({{c.width, c.height, c.bits, 1}}))
                 .Bytes();
-        CResourceModule module(bytes.data(), bytes.size());
+        ResourceModuleOwner module(bytes.data(), bytes.size());
         const IconImage* image = IconImageOf(LoadIconW(module.Get(), MAKEINTRESOURCEW(1)));
         ASSERT_TRUE(image);
         ASSERT_EQ(image->width, c.width);
@@ -148,7 +148,7 @@ TEST(LoadIcon, LetsTheMaskDecideForATrueColourImageWithoutAlpha)
                                   .Add(3, 1, kNeutral, IconBitmap(picture))
                                   .Add(14, 1, kNeutral, GroupIconDirectory({{8, 8, 32, 1}}))
                                   .Bytes();
-    CResourceModule module(bytes.data(), bytes.size());
+    ResourceModuleOwner module(bytes.data(), bytes.size());
     const IconImage* image = IconImageOf(LoadIconW(module.Get(), MAKEINTRESOURCEW(1)));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixels[0], 0u) << "masked";
@@ -197,7 +197,7 @@ TEST(LoadIcon, RefusesImagesItCannotDecode)
             c.directory.empty() ? GroupIconDirectory({{16, 16, 4, 1}}) : c.directory;
         const std::string bytes =
             ResBuilder().Add(3, 1, kNeutral, c.image).Add(14, 1, kNeutral, directory).Bytes();
-        CResourceModule module(bytes.data(), bytes.size());
+        ResourceModuleOwner module(bytes.data(), bytes.size());
         SetLastError(0);
         EXPECT_FALSE(LoadIconW(module.Get(), MAKEINTRESOURCEW(1)));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
@@ -208,7 +208,7 @@ TEST(LoadIcon, FailsForMissingIconsWithTheReason)
 {
     const std::string bytes =
         ResBuilder().Add(14, 1, kNeutral, GroupIconDirectory({{16, 16, 4, 9}})).Bytes();
-    CResourceModule module(bytes.data(), bytes.size());
+    ResourceModuleOwner module(bytes.data(), bytes.size());
     const struct {
         const char* what;
         HMODULE module;

@@ -4,11 +4,10 @@
 #include <string>
 
 #include "ResBuilder.h"
-#include "ResourceModule.h"
+#include "ResourceModules.h"
 
 namespace {
 
-constexpr WORD kPopup = 0x10;
 constexpr WORD kEnd = 0x80;
 constexpr UINT kNoCommand = 0xFFFFFFFFu;
 
@@ -21,7 +20,7 @@ std::string Item(WORD flags, WORD id, const std::u16string& text)
 
 std::string Popup(WORD flags, const std::u16string& text)
 {
-    return LittleEndian16(kPopup | flags) + Utf16Bytes(text) + LittleEndian16(0);
+    return LittleEndian16(MF_POPUP | flags) + Utf16Bytes(text) + LittleEndian16(0);
 }
 
 // A menu module that holds one template as menu 1.
@@ -36,7 +35,7 @@ public:
 
 private:
     std::string m_bytes;
-    CResourceModule m_module;
+    ResourceModuleOwner m_module;
 };
 
 TEST(LoadMenu, BuildsNestedPopUpsWithTheirItems)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ResBuilder.h"
-#include "ResourceModule.h"
+#include "ResourceModules.h"
 
 // The .res this program embeds.
 extern "C" const BYTE norbe_resources_begin[];
@@ -103,17 +103,17 @@ TEST(ResourceModule, RefusesBytesThatAreNoResFile)
         EXPECT_FALSE(LoadResourceModule(c.bytes.data(), c.bytes.size()));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
     }
-    CResourceModule accepted(good.data(), good.size());
+    ResourceModuleOwner accepted(good.data(), good.size());
     EXPECT_TRUE(accepted.Get());
     const std::string unpadded = good.substr(0, good.size() - 2);  // last padding missing
-    CResourceModule cut(unpadded.data(), unpadded.size());
+    ResourceModuleOwner cut(unpadded.data(), unpadded.size());
     EXPECT_TRUE(cut.Get()) << "a file cut inside the last entry's padding";
 }
 
 TEST(ResourceModule, WithoutResourcesFindsNoneAndSaysSo)
 {
     const std::string bytes = ResBuilder().Bytes();
-    CResourceModule empty(bytes.data(), bytes.size());
+    ResourceModuleOwner empty(bytes.data(), bytes.size());
     ASSERT_TRUE(empty.Get());
     SetLastError(0);
     EXPECT_FALSE(FindResourceW(empty.Get(), MAKEINTRESOURCEW(1), RT_STRING));
@@ -123,8 +123,8 @@ TEST(ResourceModule, WithoutResourcesFindsNoneAndSaysSo)
 TEST(ResourceModule, HandlesThatAreNoneFail)
 {
     const std::string bytes = ResBuilder().Add(6, 1, kRussian, StringBlock({u"", u"a"})).Bytes();
-    CResourceModule first(bytes.data(), bytes.size());
-    CResourceModule second(bytes.data(), bytes.size());
+    ResourceModuleOwner first(bytes.data(), bytes.size());
+    ResourceModuleOwner second(bytes.data(), bytes.size());
     HRSRC ofFirst = FindResourceW(first.Get(), MAKEINTRESOURCEW(1), RT_STRING);
     ASSERT_TRUE(ofFirst);
 
@@ -156,7 +156,7 @@ TEST(FindResource, TakesNamesAsWindowsDoes)
                                   .Add(u"CONFIG", u"MAIN", kNeutral, Data("text names"))
                                   .Add(10, 300, kNeutral, Data("number names"))
                                   .Bytes();
-    CResourceModule module(bytes.data(), bytes.size());
+    ResourceModuleOwner module(bytes.data(), bytes.size());
     const struct {
         LPCWSTR type;
         LPCWSTR name;
@@ -213,7 +213,7 @@ TEST(FindResource, ChoosesTheLanguageAsWindowsDoes)
         for (WORD language : c.stored)
             builder.Add(6, 1, language, LanguageData(language));
         const std::string bytes = builder.Bytes();
-        CResourceModule module(bytes.data(), bytes.size());
+        ResourceModuleOwner module(bytes.data(), bytes.size());
         ScopedLocale locale(c.locale);
         SetLastError(0);
         EXPECT_EQ(FoundLanguage(module.Get(), RT_STRING, MAKEINTRESOURCEW(1), c.wanted), c.found);
@@ -226,7 +226,7 @@ TEST(FindResource, ChoosesTheLanguageAsWindowsDoes)
 TEST(FindResource, NamesWhatIsMissing)
 {
     const std::string bytes = ResBuilder().Add(6, 1, kRussian, StringBlock({u"", u"a"})).Bytes();
-    CResourceModule module(bytes.data(), bytes.size());
+    ResourceModuleOwner module(bytes.data(), bytes.size());
     SetLastError(0);
     EXPECT_FALSE(FindResourceW(module.Get(), MAKEINTRESOURCEW(2), RT_STRING));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
@@ -243,7 +243,7 @@ TEST(LoadString, ReadsOnlyWhatTheBlockHolds)
                                   .Add(6, 2, kNeutral, StringBlock({u"sixteen"}))
                                   .Add(6, 3, kNeutral, std::string("\x05", 1))  // half a length
                                   .Bytes();
-    CResourceModule module(bytes.data(), bytes.size());
+    ResourceModuleOwner module(bytes.data(), bytes.size());
     WCHAR buffer[32];
     const struct {
         UINT id;
@@ -312,7 +312,7 @@ TEST(EnumResources, GoesInTheOrderOfAWindowsResourceDirectory)
                                   .Add(u"alpha", u"A", kNeutral, "")
                                   .Add(3, 7, kNeutral, "")
                                   .Bytes();
-    CResourceModule module(bytes.data(), bytes.size());
+    ResourceModuleOwner module(bytes.data(), bytes.size());
     const std::vector<std::string> expected = {
         "alpha A 0", "alpha b 0", "ZETA 1 0", "3 7 0", "6 1 1033", "6 1 1049", "6 2 1049",
     };
@@ -334,7 +334,7 @@ TEST(EnumResources, GivesEachNameOnceAsTheFileFirstSpellsIt)
         res.Add(3, name.c_str(), kNeutral, "");
     res.Add(3, u"", kNeutral, "");
     const std::string bytes = res.Bytes();
-    CResourceModule module(bytes.data(), bytes.size());
+    ResourceModuleOwner module(bytes.data(), bytes.size());
 
     std::vector<std::string> expected = {"3  0"};
     for (char digit = '0'; digit <= '9'; ++digit)
@@ -345,7 +345,7 @@ TEST(EnumResources, GivesEachNameOnceAsTheFileFirstSpellsIt)
 TEST(EnumResources, StopsWhenTheCallbackSaysSo)
 {
     const std::string bytes = ResBuilder().Add(3, 1, kNeutral, "").Add(6, 1, kNeutral, "").Bytes();
-    CResourceModule module(bytes.data(), bytes.size());
+    ResourceModuleOwner module(bytes.data(), bytes.size());
     int calls = 0;
     struct Stop {
         static BOOL CALLBACK Type(HMODULE, LPWSTR, LONG_PTR calls)
@@ -398,7 +398,7 @@ TEST(ResourceModule, SurvivesEveryCutAndDamageOfARealResFile)
     ASSERT_GT(bytes.size(), 1000u);
     for (size_t length = 0; length <= bytes.size(); ++length) {
         const std::string cut = bytes.substr(0, length);
-        CResourceModule module(cut.data(), cut.size());
+        ResourceModuleOwner module(cut.data(), cut.size());
         if (module.Get()) UseEverything(module.Get());
     }
     unsigned seed = 12345;
@@ -411,7 +411,7 @@ TEST(ResourceModule, SurvivesEveryCutAndDamageOfARealResFile)
                                             : round % 3 == 1 ? 0
                                                              : (seed >> 20));
         }
-        CResourceModule module(damaged.data(), damaged.size());
+        ResourceModuleOwner module(damaged.data(), damaged.size());
         if (module.Get()) UseEverything(module.Get());
     }
 }

@@ -16,6 +16,11 @@ HMODULE LoadResourceModule(const void* bytes, size_t size);
 // Ends a module from LoadResourceModule: its resources, and the icons loaded from it, go with
 // it. FALSE (last error ERROR_INVALID_HANDLE) for any other handle.
 BOOL FreeResourceModule(HMODULE module);
+// Has ended called with each module that FreeResourceModule ends, while its handle can still
+// name no other module: for what is kept per module elsewhere (the shared icons). One listener,
+// set before any module can end, that is before main: a call in the initializer of a
+// namespace-scope variable.
+void CallWhenModulesEnd(void (*ended)(HMODULE module));
 
 // A copy of a module's index (null: the program's), for walks that call out and so must not
 // hold the modules' lock. False with the last error set for a handle that is no module (6) or a
@@ -23,15 +28,18 @@ BOOL FreeResourceModule(HMODULE module);
 bool CopyResourceEntries(HMODULE module, Array<ResourceEntry>& entries);
 
 // Owner of a module made from .res bytes.
-class CResourceModule {
+class ResourceModuleOwner {
 public:
-    CResourceModule(const void* bytes, size_t size) : m_module(LoadResourceModule(bytes, size)) {}
-    ~CResourceModule()
+    ResourceModuleOwner(const void* bytes, size_t size)
+        : m_module(LoadResourceModule(bytes, size))
+    {
+    }
+    ~ResourceModuleOwner()
     {
         if (m_module) FreeResourceModule(m_module);
     }
-    CResourceModule(const CResourceModule&) = delete;
-    CResourceModule& operator=(const CResourceModule&) = delete;
+    ResourceModuleOwner(const ResourceModuleOwner&) = delete;
+    ResourceModuleOwner& operator=(const ResourceModuleOwner&) = delete;
 
     HMODULE Get() const { return m_module; }  // null when the bytes were refused
 
