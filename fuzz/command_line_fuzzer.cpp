@@ -8,7 +8,7 @@
 #include "CommandLineRules.h"
 #include "FuzzCheck.h"
 #include "ReferenceUtf.h"
-#include "StdStrings.h"
+#include "StdText.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "FuzzInput.h"
 #include "Names.h"
 #include "ReferenceUtf.h"
-#include "StdStrings.h"
+#include "StdText.h"
 
 namespace {
 

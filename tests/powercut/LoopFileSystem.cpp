@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -22,11 +23,22 @@ const char kHashSeed[] = "6e6f7262-6500-4000-8000-706f77657263";
 
 }  // namespace
 
+// A failure shows the command and what it said, so that a mount that fails says why.
 bool RunCommand(const std::string& commandLine)
 {
-    const std::string quiet = commandLine + " >/dev/null 2>&1";
+    char output[] = "/tmp/norbe-command-XXXXXX";
+    const int outputFile = mkstemp(output);
+    if (outputFile < 0) return false;
+    close(outputFile);
+    const std::string quiet = commandLine + " >'" + output + "' 2>&1";
     const int status = std::system(quiet.c_str());
-    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool succeeded = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!succeeded) {
+        std::fprintf(stderr, "failed: %s\n", commandLine.c_str());
+        std::system(("cat '" + std::string(output) + "' >&2").c_str());
+    }
+    unlink(output);
+    return succeeded;
 }
 
 LoopFileSystem::LoopFileSystem(std::string pristineImage, std::string image,
@@ -76,9 +88,13 @@ bool LoopFileSystem::Mount()
 
 bool LoopFileSystem::Unmount()
 {
-    if (!RunCommand("umount '" + m_mountPoint + "'")) return false;
-    m_mounted = false;
-    return true;
+    // On a busy machine an unmount right after a cut has been seen to fail once and then
+    // cascade into every later cut: a few more tries (each failure printed) before it counts.
+    for (int attempt = 0; attempt < 5 && m_mounted; ++attempt) {
+        if (attempt > 0) usleep(200 * 1000);
+        if (RunCommand("umount '" + m_mountPoint + "'")) m_mounted = false;
+    }
+    return !m_mounted;
 }
 
 bool LoopFileSystem::CommitJournal()

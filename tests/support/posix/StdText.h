@@ -1,4 +1,5 @@
-// The Linux layer's texts and arrays as the standard strings the reference checks work on.
+// The Linux layer's texts and arrays as standard strings and vectors, and back, for the tests and
+// the fuzz targets' reference checks (the layer has its own types; they need not).
 #pragma once
 
 #include <string>
@@ -21,6 +22,7 @@ std::vector<std::basic_string<Char>> Std(const Array<BasicText<Char>>& texts)
     return strings;
 }
 
+// Every byte or unit, a zero among them too.
 template <class Char>
 BasicText<Char> TextOf(const std::basic_string<Char>& string)
 {
