@@ -73,27 +73,33 @@ bool LoopFileSystem::MountFresh()
     return !error && Mount();
 }
 
-// Two mounts of loop images made at once (another test run on the machine) can reach for the
-// same free loop device, and one of them then fails: a few more tries, not a fault of the update.
+namespace {
+
+// Mounts and unmounts of loop images are the machine's: a mount made at the same moment as
+// another (another test run) can reach for the same free loop device, and an unmount right after
+// a cut has been seen to fail once on a busy machine and then cascade into every later cut. A few
+// more tries (each failure printed) before it counts as a fault.
+bool RunCommandWithRetries(const std::string& commandLine)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0) usleep(200 * 1000);
+        if (RunCommand(commandLine)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool LoopFileSystem::Mount()
 {
-    const std::string command = std::string("mount -t ext4 -o ") + kMountOptions + " '" +
-                                m_image + "' '" + m_mountPoint + "'";
-    for (int attempt = 0; attempt < 5 && !m_mounted; ++attempt) {
-        if (attempt > 0) usleep(200 * 1000);
-        m_mounted = RunCommand(command);
-    }
+    m_mounted = RunCommandWithRetries(std::string("mount -t ext4 -o ") + kMountOptions + " '" +
+                                      m_image + "' '" + m_mountPoint + "'");
     return m_mounted;
 }
 
 bool LoopFileSystem::Unmount()
 {
-    // On a busy machine an unmount right after a cut has been seen to fail once and then
-    // cascade into every later cut: a few more tries (each failure printed) before it counts.
-    for (int attempt = 0; attempt < 5 && m_mounted; ++attempt) {
-        if (attempt > 0) usleep(200 * 1000);
-        if (RunCommand("umount '" + m_mountPoint + "'")) m_mounted = false;
-    }
+    if (m_mounted && RunCommandWithRetries("umount '" + m_mountPoint + "'")) m_mounted = false;
     return !m_mounted;
 }
 
