@@ -1,9 +1,12 @@
 // A growable array on malloc and realloc, for the layer's tables and buffers: the layer links no
-// C++ library, so it has its own. Elements are moved when the array grows; an allocation that
-// cannot be met ends the program, as the program's operator new does.
+// C++ library, so it has its own. Elements are moved when the array grows, which it does by
+// doubling; plain values (bytes, text units) are copied and cleared in bulk, as a path or a log
+// line passes through several of these for every file. An allocation that cannot be met ends
+// the program, as the program's operator new does.
 #pragma once
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <type_traits>
@@ -39,8 +42,7 @@ public:
     {
         if (this == &other) return *this;
         clear();
-        reserve(other.m_size);
-        for (const T& item : other) push_back(item);
+        append(other.m_items, other.m_size);
         return *this;
     }
 
@@ -69,7 +71,7 @@ public:
     template <class... Args>
     T& emplace_back(Args&&... args)
     {
-        if (m_size == m_room) reserve(m_room ? m_room * 2 : 4);
+        if (m_size == m_room) Grow(m_size + 1);
         T* item = new (m_items + m_size) T(std::forward<Args>(args)...);
         ++m_size;
         return *item;
@@ -77,6 +79,16 @@ public:
     void push_back(const T& item) { emplace_back(item); }
     void push_back(T&& item) { emplace_back(std::move(item)); }
     void pop_back() { m_items[--m_size].~T(); }
+    void append(const T* items, size_t count)
+    {
+        Grow(m_size + count);
+        if constexpr (kPlain) {
+            if (count) std::memcpy(static_cast<void*>(m_items + m_size), items, count * sizeof(T));
+            m_size += count;
+        } else {
+            for (size_t k = 0; k < count; ++k) emplace_back(items[k]);
+        }
+    }
 
     // Removes the element at i; the ones after it move up, in order.
     void erase(size_t i)
@@ -87,21 +99,33 @@ public:
 
     void clear()
     {
-        while (m_size) pop_back();
+        if constexpr (kPlain) {
+            m_size = 0;
+        } else {
+            while (m_size) pop_back();
+        }
     }
 
     // New elements are value-initialised (zero for plain values).
     void resize(size_t size)
     {
-        reserve(size);
-        while (m_size > size) pop_back();
-        while (m_size < size) emplace_back();
+        if constexpr (kPlain) {
+            if (size > m_size) {
+                Grow(size);
+                std::memset(static_cast<void*>(m_items + m_size), 0, (size - m_size) * sizeof(T));
+            }
+            m_size = size;
+        } else {
+            reserve(size);
+            while (m_size > size) pop_back();
+            while (m_size < size) emplace_back();
+        }
     }
 
     void reserve(size_t room)
     {
         if (room <= m_room) return;
-        if constexpr (std::is_trivially_copyable_v<T>) {
+        if constexpr (kPlain) {
             void* grown = std::realloc(static_cast<void*>(m_items), room * sizeof(T));
             if (!grown) std::abort();
             m_items = static_cast<T*>(grown);
@@ -119,6 +143,16 @@ public:
     }
 
 private:
+    static constexpr bool kPlain = std::is_trivially_copyable_v<T>;
+
+    // Room for at least `size`, doubling so that appends one by one stay linear.
+    void Grow(size_t size)
+    {
+        if (size <= m_room) return;
+        const size_t doubled = m_room ? m_room * 2 : 4;
+        reserve(size > doubled ? size : doubled);
+    }
+
     void Free()
     {
         clear();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "Array.h"
 
@@ -41,18 +42,15 @@ public:
 
     BasicText& append(const Char* text, size_t length)
     {
-        Array<Char>& units = Terminated();
-        units.reserve(units.size() + length);
-        units.pop_back();
-        for (size_t i = 0; i < length; ++i) units.push_back(text[i]);
-        units.push_back(0);
+        if (length) std::memcpy(Extend(length), text, length * sizeof(Char));
         return *this;
     }
     BasicText& append(const Char* text) { return append(text, LengthOf(text)); }
     BasicText& append(const BasicText& text) { return append(text.c_str(), text.size()); }
     BasicText& append(size_t count, Char c)
     {
-        for (size_t i = 0; i < count; ++i) push_back(c);
+        Char* room = Extend(count);
+        for (size_t i = 0; i < count; ++i) room[i] = c;
         return *this;
     }
     void push_back(Char c)
@@ -123,6 +121,15 @@ public:
     }
 
 private:
+    // Room for `length` more units, made at once; where they go. The new units and the
+    // terminator after them are zero.
+    Char* Extend(size_t length)
+    {
+        const size_t old = size();
+        m_units.resize(old + length + 1);
+        return m_units.data() + old;
+    }
+
     // The units with their terminator, made when the text had none yet.
     Array<Char>& Terminated()
     {
