@@ -392,6 +392,11 @@ TEST_F(FilesTest, ReadWriteAndPositionWorkAsOnWindows)
     EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER)
         << "past 32 bits without a high half";
     EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+    EXPECT_EQ(SetFilePointer(file, 1, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER)
+        << "a move past 32 bits without a high half";
+    high = 0;
+    EXPECT_EQ(SetFilePointer(file, 0, &high, FILE_CURRENT), 2u) << "the refused move is undone";
+    EXPECT_EQ(high, 1);
     EXPECT_EQ(SetFilePointer(file, 9, nullptr, FILE_BEGIN), 9u);
     EXPECT_TRUE(FlushFileBuffers(file));
     CloseHandle(file);

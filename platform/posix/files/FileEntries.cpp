@@ -9,6 +9,7 @@
 
 #include "Descriptor.h"
 #include "Errors.h"
+#include "HeldFiles.h"
 #include "Interrupted.h"
 #include "Names.h"
 
@@ -51,6 +52,16 @@ BOOL HoldAgainstOpeners(const Descriptor& file)
     }
 }
 
+// An entry no handle of the layer can hold, by the checks Windows makes: a directory, a link
+// to one and a read-only file are refused with 5; anything else is unlinked (a symbolic link
+// itself, never what it points at).
+BOOL DeleteUnheld(const Text8& linuxPath, const struct stat& status)
+{
+    if (ResistsDeletion(status) || IsDirectoryLink(linuxPath, status))
+        return FailWith(ERROR_ACCESS_DENIED);
+    return unlink(linuxPath.c_str()) == 0 ? TRUE : FailWithPathErrno(linuxPath);
+}
+
 // What cannot be opened for the share check: a symbolic link (deleted itself, unless it is a
 // directory link), a socket, or a file that its mode keeps us from reading. None of those can be
 // held by a handle of the layer that we could ask about; the entry goes by the old checks.
@@ -60,18 +71,12 @@ BOOL DeleteUnopenable(const Text8& linuxPath, int openErrno)
         return FailWith(Win32ErrorOf(openErrno, linuxPath, PathRole::Entry));
     struct stat status;
     if (lstat(linuxPath.c_str(), &status) != 0) return FailWithPathErrno(linuxPath);
-    if (ResistsDeletion(status) || IsDirectoryLink(linuxPath, status))
-        return FailWith(ERROR_ACCESS_DENIED);
-    return unlink(linuxPath.c_str()) == 0 ? TRUE : FailWithPathErrno(linuxPath);
+    return DeleteUnheld(linuxPath, status);
 }
 
-}  // namespace
-
-// A symbolic link is deleted itself, never what it points at; a directory, or a link to one, is
-// refused with 5; a read-only file too, as on Windows.
-BOOL DeleteFileW(LPCWSTR path)
+// Asks the file's share locks whether a handle holds it, and unlinks it while holding them.
+BOOL DeleteUnlessLocked(const Text8& linuxPath)
 {
-    const Text8 linuxPath = LinuxPathOf(path);
     // The open's status stands in for an lstat, and its descriptor can ask for the share lock.
     const Descriptor file(open(linuxPath.c_str(), kProbeFlags));
     if (!file) return DeleteUnopenable(linuxPath, errno);
@@ -82,6 +87,26 @@ BOOL DeleteFileW(LPCWSTR path)
     // the file just before finds it unlinked once it has its own lock (see Files.cpp).
     if (!HoldAgainstOpeners(file)) return FALSE;
     return unlink(linuxPath.c_str()) == 0 ? TRUE : FailWithPathErrno(linuxPath);
+}
+
+}  // namespace
+
+// A symbolic link is deleted itself, never what it points at; a directory, or a link to one, is
+// refused with 5; a read-only file too, as on Windows.
+BOOL DeleteFileW(LPCWSTR path)
+{
+    const Text8 linuxPath = LinuxPathOf(path);
+    {
+        // Nearly every file is held by no handle, and the table of held files says so without
+        // opening it: the look and the unlink both happen under the table's lock.
+        const HeldFilesLook heldFiles;
+        struct stat status;
+        if (heldFiles.CanTell()) {
+            if (lstat(linuxPath.c_str(), &status) != 0) return FailWithPathErrno(linuxPath);
+            if (!heldFiles.MayBeHeld(status)) return DeleteUnheld(linuxPath, status);
+        }
+    }
+    return DeleteUnlessLocked(linuxPath);
 }
 
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES)

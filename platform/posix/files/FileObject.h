@@ -1,18 +1,21 @@
-// What a file handle is on Linux: an open descriptor and the access it was opened for (Windows
-// refuses a write on a handle opened for reading with 5, where Linux would say EBADF).
+// What a file handle is on Linux: an open descriptor, the access it was opened for (Windows
+// refuses a write on a handle opened for reading with 5, where Linux would say EBADF), and its
+// count among the held files (HeldFiles.h).
 #pragma once
 
 #include <utility>
 
 #include "Descriptor.h"
+#include "HeldFiles.h"
 #include "KernelObject.h"
 
 struct FileObject : KernelObjectOfKind<KernelObjectKind::File> {
-    FileObject(Descriptor fd, DWORD accessGranted)
-        : descriptor(std::move(fd)), access(accessGranted)
+    FileObject(Descriptor fd, DWORD accessGranted, HeldFileCount heldCount)
+        : descriptor(std::move(fd)), access(accessGranted), count(std::move(heldCount))
     {
     }
 
     Descriptor descriptor;
     DWORD access;  // GENERIC_READ and/or GENERIC_WRITE
+    HeldFileCount count;  // given back before the descriptor closes
 };

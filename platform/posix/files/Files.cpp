@@ -9,7 +9,8 @@
 //    handles are not modelled).
 // A deletion (FileEntries.cpp) asks for an exclusive lock of its own before it unlinks, so it is
 // refused with 32 while any handle is open, as Windows refuses it for handles that do not share
-// deletion.
+// deletion; every handle is also counted among the held files (HeldFiles.h), so that a deletion
+// of a file nobody holds need not open it to ask.
 // fcntl's record locks would tie a write lock to write access and a read lock to read access:
 // a write-only sharing handle could then hold no lock and would truncate a file held
 // exclusively. flock has no such tie. The locks are advisory: they bind programs that open files
@@ -171,7 +172,10 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
         FailWithErrno();
         return INVALID_HANDLE_VALUE;
     }
-    if (!CheckKind(status) || !LockForSharing(opened.fd, share) ||
+    // Counted among the held files before the check that it is still linked: a deletion either
+    // sees the count or has unlinked the file already, and then the check sees that.
+    HeldFileCount count;
+    if (!CheckKind(status) || !LockForSharing(opened.fd, share) || !count.Take(status) ||
         !CheckStillLinked(opened.fd) || !MakeBlocking(opened.fd))
         return INVALID_HANDLE_VALUE;
     if (!opened.existed && !KeepOwnersAccess(opened.fd, status, mode)) return INVALID_HANDLE_VALUE;
@@ -186,7 +190,8 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
 
     const bool reportsExisting = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
     SetLastError(reportsExisting && opened.existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-    return HandleOf(new FileObject(std::move(opened.fd), access & (GENERIC_READ | GENERIC_WRITE)));
+    return HandleOf(new FileObject(std::move(opened.fd), access & (GENERIC_READ | GENERIC_WRITE),
+                                   std::move(count)));
 }
 
 // All of count in one write(2) in the normal case; a short write or a signal only continues it.
@@ -249,14 +254,18 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD met
     }
     const int fd = file->descriptor.get();
     const int64_t offset = distanceHigh ? JoinHalves(*distanceHigh, distance) : distance;
-    const off_t before = lseek(fd, 0, SEEK_CUR);
+    // Only a move from the current position or the end may leave the 32 bits and have to be
+    // undone; asking where the file stands (a log does, before every line) takes one call.
+    const bool staysPut = whence == SEEK_CUR && offset == 0;
+    const bool mayOverflow = !distanceHigh && whence != SEEK_SET && !staysPut;
+    const off_t before = mayOverflow ? lseek(fd, 0, SEEK_CUR) : 0;
     const off_t after = lseek(fd, offset, whence);
     if (after < 0) {
         FailWith(errno == EINVAL ? ERROR_NEGATIVE_SEEK : Win32ErrorOf(errno));
         return INVALID_SET_FILE_POINTER;
     }
     if (!distanceHigh && after >= static_cast<off_t>(INVALID_SET_FILE_POINTER)) {
-        lseek(fd, before, SEEK_SET);
+        if (mayOverflow) lseek(fd, before, SEEK_SET);
         FailWith(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;
     }
