@@ -3,6 +3,8 @@
 // count among the held files (HeldFiles.h).
 #pragma once
 
+#include <sys/types.h>
+
 #include <utility>
 
 #include "Descriptor.h"
@@ -18,4 +20,7 @@ struct FileObject : KernelObjectOfKind<KernelObjectKind::File> {
     Descriptor descriptor;
     DWORD access;  // GENERIC_READ and/or GENERIC_WRITE
     HeldFileCount count;  // given back before the descriptor closes
+    // Where the descriptor stands, kept as reads, writes and moves go (the descriptor is this
+    // handle's alone): asking for the position then takes no system call. -1 when not known.
+    off_t position = -1;
 };

@@ -138,6 +138,13 @@ int64_t JoinHalves(LONG high, LONG low)
     return static_cast<int64_t>((highHalf << 32) | static_cast<uint32_t>(low));
 }
 
+// The position, asked of the descriptor only when not known; -1 with errno set on failure.
+off_t PositionOf(FileObject& file)
+{
+    if (file.position < 0) file.position = lseek(file.descriptor.get(), 0, SEEK_CUR);
+    return file.position;
+}
+
 FileObject* FileOf(HANDLE handle)
 {
     FileObject* file = KernelObjectAs<FileObject>(handle);
@@ -208,11 +215,13 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD written, LPVO
             [&] { return write(file->descriptor.get(), bytes + done, count - done); });
         if (n < 0) {
             if (written) *written = done;
+            file->position = -1;
             return FailWithErrno();
         }
         done += static_cast<DWORD>(n);
     }
     if (written) *written = done;
+    if (file->position >= 0) file->position += done;
     return TRUE;
 }
 
@@ -230,12 +239,14 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD read, LPVOID)
             [&] { return ::read(file->descriptor.get(), bytes + done, count - done); });
         if (n < 0) {
             if (read) *read = done;
+            file->position = -1;
             return FailWithErrno();
         }
         if (n == 0) break;
         done += static_cast<DWORD>(n);
     }
     if (read) *read = done;
+    if (file->position >= 0) file->position += done;
     return TRUE;
 }
 
@@ -254,18 +265,20 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD met
     }
     const int fd = file->descriptor.get();
     const int64_t offset = distanceHigh ? JoinHalves(*distanceHigh, distance) : distance;
-    // Only a move from the current position or the end may leave the 32 bits and have to be
-    // undone; asking where the file stands (a log does, before every line) takes one call.
+    // Asking where the file stands (a log does, before every line) moves nothing. Only a move
+    // from the current position or the end may leave the 32 bits and have to be undone.
     const bool staysPut = whence == SEEK_CUR && offset == 0;
     const bool mayOverflow = !distanceHigh && whence != SEEK_SET && !staysPut;
-    const off_t before = mayOverflow ? lseek(fd, 0, SEEK_CUR) : 0;
-    const off_t after = lseek(fd, offset, whence);
+    const off_t before = mayOverflow ? PositionOf(*file) : 0;
+    const off_t after =
+        before < 0 ? before : staysPut ? PositionOf(*file) : lseek(fd, offset, whence);
     if (after < 0) {
         FailWith(errno == EINVAL ? ERROR_NEGATIVE_SEEK : Win32ErrorOf(errno));
         return INVALID_SET_FILE_POINTER;
     }
+    file->position = after;
     if (!distanceHigh && after >= static_cast<off_t>(INVALID_SET_FILE_POINTER)) {
-        if (mayOverflow) lseek(fd, before, SEEK_SET);
+        if (mayOverflow) file->position = lseek(fd, before, SEEK_SET);
         FailWith(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;
     }
@@ -288,9 +301,8 @@ BOOL SetEndOfFile(HANDLE handle)
     FileObject* file = FileOf(handle);
     if (!file) return FALSE;
     if (!(file->access & GENERIC_WRITE)) return FailWith(ERROR_ACCESS_DENIED);
-    const int fd = file->descriptor.get();
-    const off_t position = lseek(fd, 0, SEEK_CUR);
-    if (position < 0 || ftruncate(fd, position) != 0) return FailWithErrno();
+    const off_t position = PositionOf(*file);
+    if (position < 0 || ftruncate(file->descriptor.get(), position) != 0) return FailWithErrno();
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }

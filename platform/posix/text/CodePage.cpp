@@ -74,6 +74,18 @@ public:
         if (m_buffer && m_count < m_size) m_buffer[m_count] = unit;
         ++m_count;
     }
+    // Copies the run of ASCII units from text[i] on, which is itself in either code page, and
+    // moves i past it: nearly all of a log line, in one tight loop.
+    template <class From>
+    void PutAscii(const From* text, size_t length, size_t& i)
+    {
+        Unit* const buffer = m_buffer;
+        const int room = buffer ? m_size : 0;
+        int count = m_count;
+        for (; i < length && text[i] < 0x80; ++i, ++count)
+            if (count < room) buffer[count] = static_cast<Unit>(text[i]);
+        m_count = count;
+    }
     // The result Windows gives: the count, or 0 and 122 when it did not fit.
     int Finish() const
     {
@@ -131,8 +143,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LP
     Output<char> out(size > 0 ? buffer : nullptr, size);
     const auto put = [&out](char byte) { out.Put(byte); };
     for (size_t i = 0; i < static_cast<size_t>(length);) {
-        if (text[i] < 0x80) {  // ASCII is itself in both code pages
-            out.Put(static_cast<char>(text[i++]));
+        if (text[i] < 0x80) {
+            out.PutAscii(text, static_cast<size_t>(length), i);
             continue;
         }
         if (codePage == CP_UTF8) {

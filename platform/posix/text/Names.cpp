@@ -72,12 +72,20 @@ Text8 BytesFromUtf16(LPCWSTR text, int length, Kind kind)
 {
     const size_t n = LengthOf(text, length);
     Text8 out(3 * n, '\0');
+    // Written through a pointer of its own: a store through the text's buffer could otherwise
+    // be the text's own bookkeeping, for all the compiler knows, and is reloaded every time.
+    char* const room = out.data();
     size_t used = 0;
-    const auto put = [&out, &used](char byte) { out[used++] = byte; };
+    const auto put = [room, &used](char byte) { room[used++] = byte; };
+    const char slash = kind == Kind::Name ? '/' : '\\';
     for (size_t i = 0; i < n;) {
-        if (text[i] < 0x80) {
-            const char byte = static_cast<char>(text[i++]);
-            out[used++] = kind == Kind::Name && byte == '\\' ? '/' : byte;
+        if (text[i] < 0x80) {  // a run of ASCII, counted in a register of its own
+            size_t at = used;
+            for (; i < n && text[i] < 0x80; ++i) {
+                const char byte = static_cast<char>(text[i]);
+                room[at++] = byte == '\\' ? slash : byte;
+            }
+            used = at;
             continue;
         }
         const char32_t c = utf::NextCodePoint(text, n, i);
