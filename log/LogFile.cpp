@@ -18,29 +18,32 @@ CAnsiText::CAnsiText(CAnsiText&& other) noexcept : m_bytes(other.m_bytes), m_cou
     other.m_count = 0;
 }
 
-// The text alone is converted, without its terminator: the count is exactly the bytes of the
-// text, and no zero byte follows them.
-CAnsiText ConvertToAnsi(LPCWSTR text)
+// The message and CR LF after it, which are themselves in every ANSI code page: exactly the
+// bytes of the line, with no terminating zero.
+CAnsiText ConvertLineToAnsi(const CString& message)
 {
-    const int length = WideLength(text);
+    const int length = message.GetLength();
     if (length == 0) return CAnsiText();
-    const int size = kMostBytesPerUnit * length;
+    const int size = kMostBytesPerUnit * length + 2;
     char* bytes = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
     if (!bytes) return CAnsiText();
-    const int count = WideCharToMultiByte(CP_ACP, 0, text, length, bytes, size, nullptr, nullptr);
+    const int count =
+        WideCharToMultiByte(CP_ACP, 0, message, length, bytes, size - 2, nullptr, nullptr);
     if (count <= 0) {
         std::free(bytes);
         return CAnsiText();
     }
-    return CAnsiText(bytes, count);
+    bytes[count] = '\r';
+    bytes[count + 1] = '\n';
+    return CAnsiText(bytes, count + 2);
 }
 
-// The message and its CR LF go out in one write. A write that fails part-way (a full disk takes
-// what fits) is cut back off, so the log never holds half a line for the next one to run on from.
+// The line goes out in one write. A write that fails part-way (a full disk takes what fits) is
+// cut back off, so the log never holds half a line for the next one to run on from.
 BOOL CLogFile::WriteLine(const CString& message)
 {
     if (message.IsEmpty()) return FALSE;
-    const CAnsiText line = ConvertToAnsi(message + TEXT("\r\n"));
+    const CAnsiText line = ConvertLineToAnsi(message);
     if (line.Count() <= 0) return FALSE;
     const LONG lineStart = Seek(0, CFile::current);
     if (Write(line.Bytes(), static_cast<UINT>(line.Count()))) return TRUE;

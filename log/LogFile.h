@@ -29,6 +29,7 @@ private:
     int m_count = 0;
 };
 
-// Converts to the ANSI code page in one pass. The buffer has room for the most bytes any ANSI
-// code page needs for the text, so one that takes several for a character (UTF-8) loses nothing.
-CAnsiText ConvertToAnsi(LPCWSTR text);
+// Converts a log line's message to the ANSI code page in one pass, CR LF added. The buffer has
+// room for the most bytes any ANSI code page needs for the text, so one that takes several for a
+// character (UTF-8) loses nothing.
+CAnsiText ConvertLineToAnsi(const CString& message);

@@ -127,19 +127,20 @@ TEST_F(LogFileTest, ALineThatDoesNotFitLeavesNoPartBehind)
 
 TEST(AnsiConversion, CountsExactlyTheConvertedBytes)
 {
-    const CAnsiText ansi = ConvertToAnsi(TEXT("Ошибка\r\n"));
+    const CAnsiText ansi = ConvertLineToAnsi(TEXT("Ошибка"));
     const int perLetter = GetACP() == 65001 ? 2 : 1;
     EXPECT_EQ(ansi.Count(), 6 * perLetter + 2);
     EXPECT_EQ(std::string(ansi.Bytes(), static_cast<size_t>(ansi.Count())).find('\0'),
               std::string::npos);
-    EXPECT_EQ(ConvertToAnsi(TEXT("")).Count(), 0);
+    EXPECT_EQ(std::string(ansi.Bytes() + ansi.Count() - 2, 2), "\r\n");
+    EXPECT_EQ(ConvertLineToAnsi(TEXT("")).Count(), 0);
 }
 
 TEST(AnsiConversion, ACharacterOutsideTheCodePageBecomesTheDefaultCharacter)
 {
     if (GetACP() == 65001) GTEST_SKIP() << "UTF-8 holds every character";
-    const CAnsiText ansi = ConvertToAnsi(TEXT("a\u4E2Db"));  // a CJK letter
-    EXPECT_EQ(std::string(ansi.Bytes(), static_cast<size_t>(ansi.Count())), "a?b");
+    const CAnsiText ansi = ConvertLineToAnsi(TEXT("a\u4E2Db"));  // a CJK letter
+    EXPECT_EQ(std::string(ansi.Bytes(), static_cast<size_t>(ansi.Count())), "a?b\r\n");
 }
 
 }  // namespace
