@@ -131,14 +131,14 @@ Reach FindTable(SharedTable*& table)
     return MapTable(file, table);  // the mapping outlives the descriptor
 }
 
-// The process's view of the table: looked for once, and again only after a failure that was
-// this process's own (out of descriptors or memory). The caller's last error is kept.
 struct TableView {
     SharedTable* table = nullptr;  // null: none, or none just now
     DWORD errorNow = 0;            // why none just now; 0 when there is none at all
     uid_t user = 0;                // whose handles it counts
 };
 
+// The process's view of the table: looked for once, and again only after a failure that was
+// this process's own (out of descriptors or memory). The caller's last error is kept.
 class TableReach {
 public:
     TableView Get()
