@@ -9,7 +9,6 @@
 
 #include "Descriptor.h"
 #include "Errors.h"
-#include "HeldFiles.h"
 #include "Interrupted.h"
 #include "Names.h"
 
@@ -52,16 +51,6 @@ BOOL HoldAgainstOpeners(const Descriptor& file)
     }
 }
 
-// An entry no handle of the layer can hold, by the checks Windows makes: a directory, a link
-// to one and a read-only file are refused with 5; anything else is unlinked (a symbolic link
-// itself, never what it points at).
-BOOL DeleteUnheld(const Text8& linuxPath, const struct stat& status)
-{
-    if (ResistsDeletion(status) || IsDirectoryLink(linuxPath, status))
-        return FailWith(ERROR_ACCESS_DENIED);
-    return unlink(linuxPath.c_str()) == 0 ? TRUE : FailWithPathErrno(linuxPath);
-}
-
 // What cannot be opened for the share check: a symbolic link (deleted itself, unless it is a
 // directory link), a socket, or a file that its mode keeps us from reading. None of those can be
 // held by a handle of the layer that we could ask about; the entry goes by the old checks.
@@ -71,21 +60,8 @@ BOOL DeleteUnopenable(const Text8& linuxPath, int openErrno)
         return FailWith(Win32ErrorOf(openErrno, linuxPath, PathRole::Entry));
     struct stat status;
     if (lstat(linuxPath.c_str(), &status) != 0) return FailWithPathErrno(linuxPath);
-    return DeleteUnheld(linuxPath, status);
-}
-
-// Asks the file's share locks whether a handle holds it, and unlinks it while holding them.
-BOOL DeleteUnlessLocked(const Text8& linuxPath)
-{
-    // The open's status stands in for an lstat, and its descriptor can ask for the share lock.
-    const Descriptor file(open(linuxPath.c_str(), kProbeFlags));
-    if (!file) return DeleteUnopenable(linuxPath, errno);
-    struct stat status;
-    if (fstat(file.get(), &status) != 0) return FailWithErrno();
-    if (ResistsDeletion(status)) return FailWith(ERROR_ACCESS_DENIED);
-    // Held until the entry is gone: an opener that comes between meets it, and one that opened
-    // the file just before finds it unlinked once it has its own lock (see Files.cpp).
-    if (!HoldAgainstOpeners(file)) return FALSE;
+    if (ResistsDeletion(status) || IsDirectoryLink(linuxPath, status))
+        return FailWith(ERROR_ACCESS_DENIED);
     return unlink(linuxPath.c_str()) == 0 ? TRUE : FailWithPathErrno(linuxPath);
 }
 
@@ -96,17 +72,16 @@ BOOL DeleteUnlessLocked(const Text8& linuxPath)
 BOOL DeleteFileW(LPCWSTR path)
 {
     const Text8 linuxPath = LinuxPathOf(path);
-    {
-        // Nearly every file is held by no handle, and the table of held files says so without
-        // opening it: the look and the unlink both happen under the table's lock.
-        const HeldFilesLook heldFiles;
-        struct stat status;
-        if (heldFiles.CanTell()) {
-            if (lstat(linuxPath.c_str(), &status) != 0) return FailWithPathErrno(linuxPath);
-            if (!heldFiles.MayBeHeld(status)) return DeleteUnheld(linuxPath, status);
-        }
-    }
-    return DeleteUnlessLocked(linuxPath);
+    // The open's status stands in for an lstat, and its descriptor can ask for the share lock.
+    const Descriptor file(open(linuxPath.c_str(), kProbeFlags));
+    if (!file) return DeleteUnopenable(linuxPath, errno);
+    struct stat status;
+    if (fstat(file.get(), &status) != 0) return FailWithErrno();
+    if (ResistsDeletion(status)) return FailWith(ERROR_ACCESS_DENIED);
+    // Held until the entry is gone: an opener that comes between meets it, and one that opened
+    // the file just before finds it unlinked once it has its own lock (see Files.cpp).
+    if (!HoldAgainstOpeners(file)) return FALSE;
+    return unlink(linuxPath.c_str()) == 0 ? TRUE : FailWithPathErrno(linuxPath);
 }
 
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES)

@@ -9,8 +9,7 @@
 //    handles are not modelled).
 // A deletion (FileEntries.cpp) asks for an exclusive lock of its own before it unlinks, so it is
 // refused with 32 while any handle is open, as Windows refuses it for handles that do not share
-// deletion; every handle is also counted among the held files (HeldFiles.h), so that a deletion
-// of a file nobody holds need not open it to ask.
+// deletion.
 // fcntl's record locks would tie a write lock to write access and a read lock to read access:
 // a write-only sharing handle could then hold no lock and would truncate a file held
 // exclusively. flock has no such tie. The locks are advisory: they bind programs that open files
@@ -138,13 +137,6 @@ int64_t JoinHalves(LONG high, LONG low)
     return static_cast<int64_t>((highHalf << 32) | static_cast<uint32_t>(low));
 }
 
-// The position, asked of the descriptor only when not known; -1 with errno set on failure.
-off_t PositionOf(FileObject& file)
-{
-    if (file.position < 0) file.position = lseek(file.descriptor.get(), 0, SEEK_CUR);
-    return file.position;
-}
-
 FileObject* FileOf(HANDLE handle)
 {
     FileObject* file = KernelObjectAs<FileObject>(handle);
@@ -179,10 +171,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
         FailWithErrno();
         return INVALID_HANDLE_VALUE;
     }
-    // Counted among the held files before the check that it is still linked: a deletion either
-    // sees the count or has unlinked the file already, and then the check sees that.
-    HeldFileCount count;
-    if (!CheckKind(status) || !LockForSharing(opened.fd, share) || !count.Take(status) ||
+    if (!CheckKind(status) || !LockForSharing(opened.fd, share) ||
         !CheckStillLinked(opened.fd) || !MakeBlocking(opened.fd))
         return INVALID_HANDLE_VALUE;
     if (!opened.existed && !KeepOwnersAccess(opened.fd, status, mode)) return INVALID_HANDLE_VALUE;
@@ -197,8 +186,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTE
 
     const bool reportsExisting = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
     SetLastError(reportsExisting && opened.existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
-    return HandleOf(new FileObject(std::move(opened.fd), access & (GENERIC_READ | GENERIC_WRITE),
-                                   std::move(count)));
+    return HandleOf(new FileObject(std::move(opened.fd), access & (GENERIC_READ | GENERIC_WRITE)));
 }
 
 // All of count in one write(2) in the normal case; a short write or a signal only continues it.
@@ -215,13 +203,11 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD count, LPDWORD written, LPVO
             [&] { return write(file->descriptor.get(), bytes + done, count - done); });
         if (n < 0) {
             if (written) *written = done;
-            file->position = -1;
             return FailWithErrno();
         }
         done += static_cast<DWORD>(n);
     }
     if (written) *written = done;
-    if (file->position >= 0) file->position += done;
     return TRUE;
 }
 
@@ -239,14 +225,12 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, LPDWORD read, LPVOID)
             [&] { return ::read(file->descriptor.get(), bytes + done, count - done); });
         if (n < 0) {
             if (read) *read = done;
-            file->position = -1;
             return FailWithErrno();
         }
         if (n == 0) break;
         done += static_cast<DWORD>(n);
     }
     if (read) *read = done;
-    if (file->position >= 0) file->position += done;
     return TRUE;
 }
 
@@ -265,20 +249,18 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD met
     }
     const int fd = file->descriptor.get();
     const int64_t offset = distanceHigh ? JoinHalves(*distanceHigh, distance) : distance;
-    // Asking where the file stands (a log does, before every line) moves nothing. Only a move
-    // from the current position or the end may leave the 32 bits and have to be undone.
+    // Only a move from the current position or the end may leave the 32 bits and have to be
+    // undone; asking where the file stands (a log does, before every line) takes one call.
     const bool staysPut = whence == SEEK_CUR && offset == 0;
     const bool mayOverflow = !distanceHigh && whence != SEEK_SET && !staysPut;
-    const off_t before = mayOverflow ? PositionOf(*file) : 0;
-    const off_t after =
-        before < 0 ? before : staysPut ? PositionOf(*file) : lseek(fd, offset, whence);
+    const off_t before = mayOverflow ? lseek(fd, 0, SEEK_CUR) : 0;
+    const off_t after = lseek(fd, offset, whence);
     if (after < 0) {
         FailWith(errno == EINVAL ? ERROR_NEGATIVE_SEEK : Win32ErrorOf(errno));
         return INVALID_SET_FILE_POINTER;
     }
-    file->position = after;
     if (!distanceHigh && after >= static_cast<off_t>(INVALID_SET_FILE_POINTER)) {
-        if (mayOverflow) file->position = lseek(fd, before, SEEK_SET);
+        if (mayOverflow) lseek(fd, before, SEEK_SET);
         FailWith(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;
     }
@@ -301,8 +283,9 @@ BOOL SetEndOfFile(HANDLE handle)
     FileObject* file = FileOf(handle);
     if (!file) return FALSE;
     if (!(file->access & GENERIC_WRITE)) return FailWith(ERROR_ACCESS_DENIED);
-    const off_t position = PositionOf(*file);
-    if (position < 0 || ftruncate(file->descriptor.get(), position) != 0) return FailWithErrno();
+    const int fd = file->descriptor.get();
+    const off_t position = lseek(fd, 0, SEEK_CUR);
+    if (position < 0 || ftruncate(fd, position) != 0) return FailWithErrno();
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
