@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,7 +78,17 @@ double BareRenames(const SampleUpdate& sample, const std::string& ownName)
 
 namespace {
 
-double SameCallsLoop(const SampleUpdate& sample, const std::string& ownName, bool look)
+// The deletion as Windows' rules make it on Linux; the result is not looked at, as the loops'
+// unlink's is not.
+void DeleteWithChecks(const char* path)
+{
+    const FileDescriptor file(open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status;
+    if (!file.IsValid() || fstat(file.Get(), &status) != 0) return;
+    if (flock(file.Get(), LOCK_EX | LOCK_NB) == 0) unlink(path);
+}
+
+double SameCallsLoop(const SampleUpdate& sample, const std::string& ownName, bool withChecks)
 {
     PathBuilder source(sample.update);
     PathBuilder destination(sample.install);
@@ -87,9 +98,10 @@ double SameCallsLoop(const SampleUpdate& sample, const std::string& ownName, boo
     lseek(log.Get(), 0, SEEK_END);
     ForEachFile(sample.update, ownName, [&](const char* name) {
         const char* to = destination.With(name);
-        struct stat status;
-        if (look) lstat(to, &status);
-        unlink(to);
+        if (withChecks)
+            DeleteWithChecks(to);
+        else
+            unlink(to);
         renameat2(AT_FDCWD, source.With(name), AT_FDCWD, to, RENAME_NOREPLACE);
         const std::time_t now = std::time(nullptr);
         std::tm when;
@@ -112,7 +124,7 @@ double SameCalls(const SampleUpdate& sample, const std::string& ownName)
     return SameCallsLoop(sample, ownName, false);
 }
 
-double SameCallsAndLook(const SampleUpdate& sample, const std::string& ownName)
+double SameCallsWithChecks(const SampleUpdate& sample, const std::string& ownName)
 {
     return SameCallsLoop(sample, ownName, true);
 }

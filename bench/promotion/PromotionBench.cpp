@@ -93,17 +93,17 @@ double RunLoop(const std::string& root, long files, bool oldVersions, Loop loop)
 struct PerFile {
     double updater = 0;
     double sameCalls = 0;
-    double sameCallsAndLook = 0;
+    double sameCallsWithChecks = 0;
     double bareRenames = 0;
     double toSameCalls = 0;
-    double toSameCallsAndLook = 0;
+    double toSameCallsWithChecks = 0;
     double toBareRenames = 0;
 };
 
 PerFile Measure(const std::string& root, long files, int runs)
 {
-    std::vector<double> updater, sameCalls, sameCallsAndLook, bareRenames;
-    std::vector<double> toSameCalls, toSameCallsAndLook, toBareRenames;
+    std::vector<double> updater, sameCalls, sameCallsWithChecks, bareRenames;
+    std::vector<double> toSameCalls, toSameCallsWithChecks, toBareRenames;
     const double n = static_cast<double>(files);
     for (int run = 0; run < runs; ++run) {
         std::fprintf(stderr, "\r%s: %s files, run %d of %d ", root.c_str(), Count(files).c_str(),
@@ -112,20 +112,20 @@ PerFile Measure(const std::string& root, long files, int runs)
         const double empty = RunUpdater(root, 0);
         updater.push_back((full - empty) / n);
         sameCalls.push_back(RunLoop(root, files, true, SameCalls) / n);
-        sameCallsAndLook.push_back(RunLoop(root, files, true, SameCallsAndLook) / n);
+        sameCallsWithChecks.push_back(RunLoop(root, files, true, SameCallsWithChecks) / n);
         bareRenames.push_back(RunLoop(root, files, false, BareRenames) / n);
         toSameCalls.push_back(updater.back() / sameCalls.back());
-        toSameCallsAndLook.push_back(updater.back() / sameCallsAndLook.back());
+        toSameCallsWithChecks.push_back(updater.back() / sameCallsWithChecks.back());
         toBareRenames.push_back(updater.back() / bareRenames.back());
     }
     std::fprintf(stderr, "\n");
     PerFile perFile;
     perFile.updater = Median(updater);
     perFile.sameCalls = Median(sameCalls);
-    perFile.sameCallsAndLook = Median(sameCallsAndLook);
+    perFile.sameCallsWithChecks = Median(sameCallsWithChecks);
     perFile.bareRenames = Median(bareRenames);
     perFile.toSameCalls = Median(toSameCalls);
-    perFile.toSameCallsAndLook = Median(toSameCallsAndLook);
+    perFile.toSameCallsWithChecks = Median(toSameCallsWithChecks);
     perFile.toBareRenames = Median(toBareRenames);
     return perFile;
 }
@@ -136,10 +136,10 @@ void PrintSize(const std::string& on, long files, const PerFile& perFile)
     row.measure = "promotion per file, " + Count(files) + " files";
     row.on = on;
     row.figure = Microseconds(perFile.updater);
-    row.baseline = "same calls " + Microseconds(perFile.sameCalls) + " (with the lstat " +
-                   Microseconds(perFile.sameCallsAndLook) + "); bare renames " +
+    row.baseline = "same calls " + Microseconds(perFile.sameCalls) + " (with the checks " +
+                   Microseconds(perFile.sameCallsWithChecks) + "); bare renames " +
                    Microseconds(perFile.bareRenames);
-    row.ratio = Times(perFile.toSameCalls) + " same calls (" + Times(perFile.toSameCallsAndLook) +
+    row.ratio = Times(perFile.toSameCalls) + " same calls (" + Times(perFile.toSameCallsWithChecks) +
                 "); " + Times(perFile.toBareRenames) + " bare";
     row.goal = "<= 1.15x same calls";
     row.met = perFile.toSameCalls <= kGoalRatio;
