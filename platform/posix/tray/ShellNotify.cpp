@@ -24,6 +24,12 @@ TrayIconChange ChangeOf(const NOTIFYICONDATAW& data)
     return change;
 }
 
+// A program that uses the notification area has the X library loaded as it starts, on the tray
+// thread, as Windows maps the shell's libraries into a program that imports them before it runs.
+// Loaded later, on the first window, the library kept the dynamic loader's lock while the
+// program moved its files and started others, and every thread or process start waited for it.
+__attribute__((constructor)) void PrepareTrayAtStart() { PrepareTray(); }
+
 }  // namespace
 
 BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data)

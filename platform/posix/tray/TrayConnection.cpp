@@ -193,9 +193,11 @@ DWORD TrayConnection::Delete(const TrayIconKey& key)
     const Window window = icon->window;
     m_icons.erase(static_cast<size_t>(icon - m_icons.data()));
     if (Lost()) return ERROR_BROKEN_PIPE;
-    // The tray lets go of a window that is destroyed; done when the server has done it.
+    // The tray lets go of a window that is destroyed. The request is sent, not waited for: the
+    // server carries out one connection's requests in order, whatever this program asks next,
+    // and a program that removes its last icon is about to end, which a round trip would delay.
     if (window) m_x.XDestroyWindow(m_display, window);
-    m_x.XSync(m_display, False);
+    m_x.XFlush(m_display);
     return m_lost ? ERROR_BROKEN_PIPE : 0;
 }
 

@@ -49,8 +49,11 @@ struct Channel {
     Request* request = nullptr;  // the current request, handed over, not yet taken
     Descriptor wake;
     bool quit = false;      // the program ends
+    // The thread connects only once asked: until then it has loaded the X library and waits.
+    bool connectAsked = false;
     bool closing = false;   // the thread takes no more requests
     bool finished = false;  // and has let go of its connection
+    DWORD endError = 0;     // why the finished thread served nobody, or 0
     // A connection begun ahead of the first icon: until it is made, icons are taken here at once
     // and shown by the thread when it is.
     bool takesIconsAhead = false;
@@ -198,13 +201,29 @@ Text8 ProgramName()
     return Utf8Of(path + start, static_cast<int>(end - start));
 }
 
-// Connects, then answers requests and the server's events until the thread is done. 0, or why
-// there is no connection to serve requests with.
+// Waits until a connection is asked for; false when the program ends first.
+bool ConnectionAsked(Channel& channel)
+{
+    for (;;) {
+        {
+            Locked hold(channel.lock);
+            if (channel.quit) return false;
+            if (channel.connectAsked) return true;
+        }
+        pollfd asked = {channel.wake.get(), POLLIN, 0};
+        if (poll(&asked, 1, -1) < 0 && errno != EINTR) return false;
+        uint64_t count;
+        RetryInterrupted([&] { return read(channel.wake.get(), &count, sizeof count); });
+    }
+}
+
+// Loads the X library, waits to be asked, connects, then answers requests and the server's
+// events until the thread is done. 0, or why there is no connection to serve requests with.
 DWORD Serve(Channel& channel)
 {
     const X11Library* x = LoadX11Library();
     if (!x) return ERROR_NOT_SUPPORTED;
-    if (QuitAsked(channel)) return ERROR_NOT_READY;
+    if (!ConnectionAsked(channel)) return ERROR_NOT_READY;
     TrayConnection connection(*x, ProgramName());
     const DWORD openError = connection.Open();
     if (openError) return openError;
@@ -235,6 +254,7 @@ void* ThreadMain(void* start)
     }
     channel.closing = true;
     channel.finished = true;
+    channel.endError = error ? error : ERROR_BROKEN_PIPE;
     channel.connecting = false;
     channel.iconsAhead.clear();  // never shown: no connection was made
     channel.changed.WakeAll();
@@ -267,10 +287,18 @@ public:
         m_ranOut = false;
     }
 
+    void Prepare()
+    {
+        Locked oneCallAtATime(m_callLock);
+        if (!m_channel) Start();
+    }
+
     void Begin()
     {
         Locked oneCallAtATime(m_callLock);
-        if (!m_channel && Start() == 0) m_channel->takesIconsAhead = true;
+        if (!m_channel && Start() != 0) return;
+        Locked hold(m_channel->lock);
+        AskToConnectLocked(true);
     }
 
     BOOL Call(Operation operation, const TrayIconKey& key, const TrayIconChange* change)
@@ -285,6 +313,13 @@ public:
             if (error) return FailWith(error);
         }
         Locked hold(m_channel->lock);
+        if (!m_channel->connectAsked) {
+            // A thread that was only prepared has shown no icon.
+            if (operation != Operation::Add) return FailWith(ERROR_FILE_NOT_FOUND);
+            AskToConnectLocked(false);
+        }
+        // A thread that has found no X library, or has just ended, says so at once.
+        if (m_channel->finished) return FailWith(m_channel->endError);
         if (m_channel->takesIconsAhead && m_channel->connecting) {
             const DWORD error = TakeAhead(*m_channel, operation, key, change);
             if (error) return FailWith(error);
@@ -307,6 +342,18 @@ public:
     }
 
 private:
+    // Has a thread that has not been asked yet connect; with takeIconsAhead, icons are taken at
+    // once until the connection is made. From now on the thread's connection is let go of at the
+    // program's end.
+    void AskToConnectLocked(bool takeIconsAhead)
+    {
+        if (m_channel->connectAsked || m_channel->closing) return;
+        m_channel->connectAsked = true;
+        m_channel->takesIconsAhead = takeIconsAhead;
+        Wake(*m_channel);
+        if (!m_endsAtExit) m_endsAtExit = std::atexit(&TrayThread::EndAtExit) == 0;
+    }
+
     // A thread still busy with a request whose caller gave up serves nobody until it is done.
     bool StillOnARequestThatRanOut()
     {
@@ -349,7 +396,6 @@ private:
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
         if (started != 0) return ERROR_NOT_ENOUGH_MEMORY;
         m_channel = std::move(channel);
-        if (!m_endsAtExit) m_endsAtExit = std::atexit(&TrayThread::EndAtExit) == 0;
         return 0;
     }
 
@@ -376,5 +422,7 @@ BOOL DeleteTrayIcon(const TrayIconKey& key)
 {
     return TrayThread::Instance().Call(Operation::Delete, key, nullptr);
 }
+
+void PrepareTray() { TrayThread::Instance().Prepare(); }
 
 void BeginTrayConnection() { TrayThread::Instance().Begin(); }

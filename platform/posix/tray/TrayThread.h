@@ -38,6 +38,14 @@ BOOL DeleteTrayIcon(const TrayIconKey& key);
 // answers costs an update no more than a blink.
 constexpr unsigned kTrayAnswerBound = 250;  // milliseconds
 
+// Starts the tray thread, when a display is named, and has it load the X library and then wait
+// until a connection is asked for (BeginTrayConnection or an icon). The start of a program that
+// shows icons calls it: the loading takes a millisecond or more, and while it runs the dynamic
+// loader's lock is held, which the program's own thread and process starts then wait for. Begun
+// as the program starts, it is over before the program's work when the program first waits (an
+// update, for its main program to end). A thread that is never asked to connect touches no
+// server and needs no end of its own: the process's end takes it.
+void PrepareTray();
 // Starts connecting to the display of the environment in the background, when no connection is
 // there or being made; the making of a window calls it. Until that connection is made, icons are
 // taken at once (TRUE) and shown by the tray thread as soon as it is: the X library's loading

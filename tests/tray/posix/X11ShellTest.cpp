@@ -338,24 +338,28 @@ TEST(X11Shell, WithoutTheXLibraryAnUpdateCompletesAndShowsNothing)
     WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old main program");
     WriteBytes(sample.Staged(TEXT("data.bin")), "new data");
     const ProgramResult result = sample.Run(TEXT(""));
+    // Each icon of a program without the library is refused as unsupported, the second too,
+    // once the tray thread has given up on the library.
+    Child icons({TRAY_START_PROBE_PATH, "unsupported"});
+    const int iconsRefused = icons.Wait();
     unsetenv("LD_LIBRARY_PATH");
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_TRUE(sample.LogIs({MoveMessage(TEXT("data.bin"))}));  // no new main program staged
+    EXPECT_EQ(iconsRefused, 0) << "7: an icon was not refused as unsupported";
 }
 
-// A display of the test's own that is no X server's: it accepts connections on the socket of
-// display :N (abstract or path form) and then holds them without a word, closes them, or relays
-// them to a real server, each answer late.
-enum class Behaviour { Silent, Closing, Late };
+// The listening socket of a display :N of the test's own (abstract or path form), on a number
+// that no other display uses.
+struct DisplaySocket {
+    int listener = 0;
+    std::string display;  // ":N", empty when no number was free
+    std::string path;     // the socket file of the path form
 
-class FakeDisplay {
-public:
-    FakeDisplay(Behaviour behaviour, bool pathForm, std::string realServer = "")
-        : m_behaviour(behaviour), m_realServer(realServer)
+    explicit DisplaySocket(bool pathForm)
     {
-        for (int number = 700 + getpid() % 100; number < 900 && !m_listener; ++number) {
-            const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        for (int number = 700 + getpid() % 100; number < 900 && !listener; ++number) {
+            const int candidate = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_un address = {};
             address.sun_family = AF_UNIX;
             const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
@@ -368,35 +372,78 @@ public:
                 std::memcpy(address.sun_path + 1, name.data(), name.size());
                 length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
             }
-            if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                listen(listener, 8) == 0) {
-                m_listener = listener;
-                m_display = ":" + std::to_string(number);
-                if (pathForm) m_path = name;
+            if (bind(candidate, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                listen(candidate, 8) == 0) {
+                listener = candidate;
+                display = ":" + std::to_string(number);
+                if (pathForm) path = name;
             } else {
-                close(listener);
+                close(candidate);
             }
         }
-        if (m_listener) m_thread = std::thread([this] { Serve(); });
+    }
+    ~DisplaySocket()
+    {
+        if (listener) close(listener);
+        if (!path.empty()) unlink(path.c_str());
+    }
+    DisplaySocket(const DisplaySocket&) = delete;
+    DisplaySocket& operator=(const DisplaySocket&) = delete;
+};
+
+// A display that takes no connection: every connection made to it waits in its queue, so the
+// test can count what was made, however briefly.
+class QueueingDisplay {
+public:
+    QueueingDisplay() : m_socket(false)
+    {
+        fcntl(m_socket.listener, F_SETFL, O_NONBLOCK);  // a count takes what is queued, no more
+    }
+    const std::string& Display() const { return m_socket.display; }
+    // The connections made since the last count.
+    int Count()
+    {
+        int made = 0;
+        for (int client; (client = accept4(m_socket.listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;
+             ++made)
+            close(client);
+        return made;
+    }
+
+private:
+    DisplaySocket m_socket;
+};
+
+// A display of the test's own that is no X server's: it accepts connections and then holds them
+// without a word, closes them, or relays them to a real server, each answer late or at once
+// (until it is told to hold the answers back).
+enum class Behaviour { Silent, Closing, Late, Relaying };
+
+class FakeDisplay {
+public:
+    FakeDisplay(Behaviour behaviour, bool pathForm, std::string realServer = "")
+        : m_behaviour(behaviour), m_realServer(realServer), m_socket(pathForm)
+    {
+        if (m_socket.listener) m_thread = std::thread([this] { Serve(); });
     }
     ~FakeDisplay()
     {
         m_stop = true;
-        shutdown(m_listener, SHUT_RDWR);
+        shutdown(m_socket.listener, SHUT_RDWR);
         if (m_thread.joinable()) m_thread.join();
         for (int held : m_held) close(held);
-        if (m_listener) close(m_listener);
-        if (!m_path.empty()) unlink(m_path.c_str());
     }
 
-    const std::string& Display() const { return m_display; }
+    const std::string& Display() const { return m_socket.display; }
+    // From now on the server's answers reach no client; requests still reach the server.
+    void HoldAnswers() { m_holding = true; }
 
 private:
     void Serve()
     {
         std::vector<std::thread> relays;
         for (;;) {
-            const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            const int client = accept4(m_socket.listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0 || m_stop) {
                 if (client >= 0) close(client);
                 break;
@@ -411,8 +458,8 @@ private:
         for (std::thread& relay : relays) relay.join();
     }
 
-    // Every answer of the real server reaches the client 400 ms late: longer than a call of
-    // the notification area waits.
+    // Every answer of the real server reaches the client 400 ms late (longer than a call of the
+    // notification area waits), or at once when relaying, until the answers are held.
     void Relay(int client)
     {
         const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -435,8 +482,11 @@ private:
             }
             if (ready[1].revents) {
                 const ssize_t got = read(server, buffer, sizeof buffer);
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
-                if (got <= 0 || send(client, buffer, got, MSG_NOSIGNAL) != got) break;
+                if (got <= 0) break;
+                if (m_holding) continue;
+                if (m_behaviour == Behaviour::Late)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                if (send(client, buffer, got, MSG_NOSIGNAL) != got) break;
             }
         }
         close(server);
@@ -445,11 +495,10 @@ private:
 
     Behaviour m_behaviour;
     std::string m_realServer;
-    int m_listener = 0;
-    std::string m_display;
-    std::string m_path;
+    DisplaySocket m_socket;
     std::vector<int> m_held;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_holding{false};
     std::thread m_thread;
 };
 
@@ -486,6 +535,63 @@ TEST(X11Shell, AServerThatIsSilentClosesOrAnswersLateHoldsNoUpdateUp)
         EXPECT_EQ(ReadBytes(sample.Installed(TEXT("data.bin"))), "new data");
     }
     EXPECT_EQ(Probe("gone")["gone"], "1") << "no icon is left behind in the real tray";
+}
+
+// A program that uses the notification area has the X library loaded as it starts, before any
+// window or icon: loaded on the first window, it held the dynamic loader's lock while the
+// update ran. A server is reached only for an icon, so a run that shows none (the self-test)
+// touches no display.
+TEST(X11Shell, TheXLibraryIsLoadedAtTheStartAndAServerIsReachedOnlyForAnIcon)
+{
+    QueueingDisplay display;
+    ASSERT_FALSE(display.Display().empty()) << "no free display number";
+    const char* previous = std::getenv("DISPLAY");
+    const std::string previousDisplay = previous ? previous : "";
+    setenv("DISPLAY", display.Display().c_str(), 1);
+    Child loads({TRAY_START_PROBE_PATH, "loads"});
+    EXPECT_EQ(loads.Wait(), 0) << "5: the X library was never loaded; 6: removing an icon never "
+                                  "shown did not fail as for an icon not shown";
+    EXPECT_EQ(display.Count(), 0) << "a connection with no icon";
+    SampleInstall sample;
+    const ProgramResult selfTest = sample.Run(TEXT("--TestMe"));
+    EXPECT_TRUE(selfTest.finished);
+    EXPECT_EQ(selfTest.exitCode, 0u);
+    EXPECT_EQ(display.Count(), 0) << "the self-test reached the display";
+    Child add({TRAY_START_PROBE_PATH, "add"});
+    EXPECT_EQ(add.Wait(), 0);
+    EXPECT_EQ(display.Count(), 1) << "the icon's connection";
+    if (previousDisplay.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", previousDisplay.c_str(), 1);
+}
+
+// The removal of an icon is sent, not waited for: a program removes its last icon as it ends,
+// and the server carries the removal out all the same.
+TEST(X11Shell, AnIconIsRemovedWithoutWaitingForTheServersAnswer)
+{
+    ASSERT_TRUE(SharedXServer::Ready());
+    const std::string realDisplay = std::getenv("DISPLAY");
+    std::unique_ptr<Child> tray = StartTray();
+    {
+        FakeDisplay relay(Behaviour::Relaying, false, realDisplay);
+        ASSERT_FALSE(relay.Display().empty()) << "no free display number";
+        setenv("DISPLAY", relay.Display().c_str(), 1);
+        ShellIcon icon(1, ProgramTrayIcon());
+        const BOOL added = icon.Send(NIM_ADD);
+        setenv("DISPLAY", realDisplay.c_str(), 1);  // the probe's, and every later connection's
+        ASSERT_TRUE(added) << "error " << GetLastError();
+        EXPECT_EQ(Probe("inspect")["docked"], "1");
+        relay.HoldAnswers();
+        SetLastError(0);
+        EXPECT_TRUE(icon.Send(NIM_DELETE)) << "error " << GetLastError();
+        EXPECT_EQ(Probe("gone")["gone"], "1");
+    }
+    // With the relay gone the tray thread's connection is lost and the thread ends; the next
+    // icon is shown by a thread of its own.
+    ShellIcon again(1, ProgramTrayIcon());
+    EXPECT_TRUE(Eventually([&] { return again.Send(NIM_ADD) != FALSE; }));
+    EXPECT_TRUE(again.Send(NIM_DELETE));
 }
 
 // Run at the program's end after the tray's own exit handler: the icon's removal answers as
