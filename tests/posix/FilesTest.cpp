@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -250,33 +251,40 @@ TEST_F(FilesTest, AFileHeldOpenResistsDeletionUntilItsLastHandleCloses)
     }
 }
 
-// A holder in another process: the lock is the file's, not this process's.
+// A holder in another process: the lock is the file's, not this process's. It keeps the file
+// until it lets go, or until it is killed: its locks go with it.
 TEST_F(FilesTest, AHandleOfAnotherProcessAlsoKeepsItsFile)
 {
-    ASSERT_TRUE(WriteLinuxFile(dir / "held", "kept"));
-    int ready[2];
-    int finish[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(finish), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(finish[1]);  // so that the parent's close is the end of the pipe
-        HANDLE held = Open("held", GENERIC_WRITE, 0, OPEN_EXISTING);
-        const char opened = held != INVALID_HANDLE_VALUE ? 1 : 0;
-        char done;
-        if (write(ready[1], &opened, 1) != 1 || read(finish[0], &done, 1) < 0) _exit(2);
-        _exit(0);
+    for (const bool killed : {false, true}) {
+        const char* row = killed ? "holder killed" : "holder let go";
+        ASSERT_TRUE(WriteLinuxFile(dir / "held", "kept"));
+        int ready[2];
+        int finish[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(finish), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(finish[1]);  // so that the parent's close is the end of the pipe
+            HANDLE held = Open("held", GENERIC_WRITE, 0, OPEN_EXISTING);
+            const char opened = held != INVALID_HANDLE_VALUE ? 1 : 0;
+            char done;
+            if (write(ready[1], &opened, 1) != 1 || read(finish[0], &done, 1) < 0) _exit(2);
+            _exit(0);
+        }
+        char opened = 0;
+        ASSERT_EQ(read(ready[0], &opened, 1), 1) << row;
+        ASSERT_EQ(opened, 1) << row;
+        SetLastError(0);
+        EXPECT_FALSE(DeleteFileW(W("held").c_str())) << row;
+        EXPECT_EQ(GetLastError(), DWORD{ERROR_SHARING_VIOLATION}) << row;
+        EXPECT_EQ(ReadLinuxFile(dir / "held"), "kept") << row;
+        if (killed) kill(child, SIGKILL);
+        close(finish[1]);  // the holder ends, and its handle with it
+        waitpid(child, nullptr, 0);
+        EXPECT_TRUE(DeleteFileW(W("held").c_str())) << row;
+        EXPECT_FALSE(LinuxEntryExists(dir / "held")) << row;
+        for (int fd : {ready[0], ready[1], finish[0]}) close(fd);
     }
-    char opened = 0;
-    ASSERT_EQ(read(ready[0], &opened, 1), 1);
-    ASSERT_EQ(opened, 1);
-    SetLastError(0);
-    EXPECT_FALSE(DeleteFileW(W("held").c_str()));
-    EXPECT_EQ(GetLastError(), DWORD{ERROR_SHARING_VIOLATION});
-    close(finish[1]);  // the holder ends, and its handle with it
-    waitpid(child, nullptr, 0);
-    EXPECT_TRUE(DeleteFileW(W("held").c_str()));
-    for (int fd : {ready[0], ready[1], finish[0]}) close(fd);
 }
 
 TEST_F(FilesTest, APlantedSymbolicLinkIsNeverFollowed)

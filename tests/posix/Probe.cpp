@@ -3,9 +3,6 @@
 //   probe module-path-unlinked   the same after removing its own file
 //   probe command-line       GetCommandLineW as hex UTF-16 units
 //   probe ansi TEXT...       GetACP, then each UTF-8 TEXT converted to CP_ACP, as hex bytes
-//   probe hold PATH          opens PATH exclusively, says "held" (or "failed CODE"), and keeps
-//                            it open until its standard input ends
-//   probe delete PATH        DeleteFileW's result and last error
 #include <unistd.h>
 
 #include <cstdio>
@@ -63,31 +60,6 @@ int Ansi(int count, char** texts)
     return 0;
 }
 
-int Hold(const char* path)
-{
-    const Text16 name = WindowsPathOf(path);
-    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        std::printf("failed %u\n", static_cast<unsigned>(GetLastError()));
-    else
-        std::printf("held\n");
-    std::fflush(stdout);
-    char byte;
-    while (read(0, &byte, 1) > 0) {
-    }
-    return 0;
-}
-
-int Delete(const char* path)
-{
-    const Text16 name = WindowsPathOf(path);
-    SetLastError(0);
-    const BOOL deleted = DeleteFileW(name.c_str());
-    std::printf("%d %u\n", deleted ? 1 : 0, static_cast<unsigned>(GetLastError()));
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -96,7 +68,5 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "module-path-unlinked") == 0) return ModulePathUnlinked();
     if (argc >= 2 && std::strcmp(argv[1], "command-line") == 0) return CommandLine();
     if (argc >= 2 && std::strcmp(argv[1], "ansi") == 0) return Ansi(argc - 2, argv + 2);
-    if (argc == 3 && std::strcmp(argv[1], "hold") == 0) return Hold(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "delete") == 0) return Delete(argv[2]);
     return 2;
 }

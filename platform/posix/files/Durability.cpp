@@ -16,31 +16,21 @@
 
 namespace {
 
-Descriptor OpenDirectory(const Text8& path)
+// Opens the directory and hands its descriptor to flush (syncfs or fsync).
+BOOL FlushThrough(LPCWSTR directory, int (*flush)(int))
 {
-    return Descriptor(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Text8 path = LinuxPathOf(directory);
+    const Descriptor fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return FailWithPathErrno(path);
+    if (flush(fd.get()) != 0) return FailWithErrno();
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
 }
 
 }  // namespace
 
-BOOL MakeFilesDurable(LPCWSTR directory)
-{
-    const Text8 path = LinuxPathOf(directory);
-    const Descriptor fd = OpenDirectory(path);
-    if (!fd) return FailWithPathErrno(path);
-    if (syncfs(fd.get()) != 0) return FailWithErrno();
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
-}
+BOOL MakeFilesDurable(LPCWSTR directory) { return FlushThrough(directory, syncfs); }
 
 // A directory's fsync commits its entries; on ext4 it commits the whole journal up to now, so
 // the deletions before the renames are in too.
-BOOL MakeEntriesDurable(LPCWSTR directory)
-{
-    const Text8 path = LinuxPathOf(directory);
-    const Descriptor fd = OpenDirectory(path);
-    if (!fd) return FailWithPathErrno(path);
-    if (fsync(fd.get()) != 0) return FailWithErrno();
-    SetLastError(ERROR_SUCCESS);
-    return TRUE;
-}
+BOOL MakeEntriesDurable(LPCWSTR directory) { return FlushThrough(directory, fsync); }

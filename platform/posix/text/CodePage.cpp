@@ -76,8 +76,7 @@ public:
     }
     // Copies the run of ASCII units from text[i] on, which is itself in either code page, and
     // moves i past it: nearly all of a log line, in one tight loop.
-    template <class From>
-    void PutAscii(const From* text, size_t length, size_t& i)
+    void PutAscii(LPCWSTR text, size_t length, size_t& i)
     {
         Unit* const buffer = m_buffer;
         const int room = buffer ? m_size : 0;

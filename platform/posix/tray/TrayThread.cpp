@@ -123,10 +123,16 @@ void Wake(const Channel& channel)
     RetryInterrupted([&] { return write(channel.wake.get(), &one, sizeof one); });
 }
 
-Request* TakeRequest(Channel& channel)
+// Takes back what Wake gave, so that the next poll waits for the next wake.
+void ClearWake(const Channel& channel)
 {
     uint64_t count;
     RetryInterrupted([&] { return read(channel.wake.get(), &count, sizeof count); });
+}
+
+Request* TakeRequest(Channel& channel)
+{
+    ClearWake(channel);
     Locked hold(channel.lock);
     return std::exchange(channel.request, nullptr);
 }
@@ -212,8 +218,7 @@ bool ConnectionAsked(Channel& channel)
         }
         pollfd asked = {channel.wake.get(), POLLIN, 0};
         if (poll(&asked, 1, -1) < 0 && errno != EINTR) return false;
-        uint64_t count;
-        RetryInterrupted([&] { return read(channel.wake.get(), &count, sizeof count); });
+        ClearWake(channel);
     }
 }
 
@@ -243,18 +248,19 @@ DWORD Serve(Channel& channel)
 void* ThreadMain(void* start)
 {
     Channel& channel = *static_cast<Channel*>(start);
-    const DWORD error = Serve(channel);
+    const DWORD served = Serve(channel);
+    const DWORD error = served ? served : ERROR_BROKEN_PIPE;
     // The connection is closed. A request handed over before the thread could say it was done
     // gets the reason.
     Locked hold(channel.lock);
     if (Request* left = std::exchange(channel.request, nullptr)) {
-        left->error = error ? error : ERROR_BROKEN_PIPE;
+        left->error = error;
         left->answered = true;
         left->settled = true;
     }
     channel.closing = true;
     channel.finished = true;
-    channel.endError = error ? error : ERROR_BROKEN_PIPE;
+    channel.endError = error;
     channel.connecting = false;
     channel.iconsAhead.clear();  // never shown: no connection was made
     channel.changed.WakeAll();
