@@ -1,15 +1,17 @@
 #include "install/InstallLock.h"
 
+#include "DirectoryLock.h"
 #include "ScopedHandle.h"
 #include "install/InstallPaths.h"
 
-HANDLE g_hInstallLock = nullptr;
-
 namespace {
+
+// The lock while this process holds it; empty at every other moment.
+CKernelHandle g_installLock;
 
 WCHAR FoldedCase(WCHAR c) { return c >= 'a' && c <= 'z' ? static_cast<WCHAR>(c - 'a' + 'A') : c; }
 
-// 64-bit FNV-1a over the code units. Two directories that share a hash only take turns.
+// 64-bit FNV-1a over the code units.
 unsigned long long HashOf(const CString& path)
 {
     unsigned long long hash = 14695981039346656037ull;
@@ -23,6 +25,15 @@ unsigned long long HashOf(const CString& path)
 
 }  // namespace
 
+void WaitForInstallLock()
+{
+    const CInstallPaths paths = DeriveInstallPaths();
+    if (paths.installDirectory.IsEmpty()) return;
+    g_installLock.Reset(WaitForDirectoryLock(paths.installDirectory));
+}
+
+void ReleaseInstallLock() { g_installLock.Reset(); }
+
 CString InstallLockName(const CString& installDirectory)
 {
     const unsigned long long hash = HashOf(installDirectory);
@@ -30,21 +41,4 @@ CString InstallLockName(const CString& installDirectory)
     name.Format(TEXT("norbe-install-%08X%08X"), static_cast<unsigned>(hash >> 32),
                 static_cast<unsigned>(hash & 0xFFFFFFFFu));
     return name;
-}
-
-void WaitForInstallLock()
-{
-    const CInstallPaths paths = DeriveInstallPaths();
-    if (paths.installDirectory.IsEmpty()) return;
-    g_hInstallLock = CreateMutexW(nullptr, FALSE, InstallLockName(paths.installDirectory));
-    // A holder that died leaves the lock abandoned, which hands it over all the same.
-    if (g_hInstallLock) WaitForSingleObject(g_hInstallLock, INFINITE);
-}
-
-void ReleaseInstallLock()
-{
-    if (!g_hInstallLock) return;
-    ReleaseMutex(g_hInstallLock);
-    const CKernelHandle closing(g_hInstallLock);
-    g_hInstallLock = nullptr;
 }

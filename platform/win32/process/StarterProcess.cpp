@@ -2,6 +2,7 @@
 
 #include <tlhelp32.h>
 
+#include "FileIdentity.h"
 #include "ScopedHandle.h"
 
 namespace {
@@ -67,24 +68,16 @@ bool ImagePathOf(DWORD processId, CString& path)
     return false;
 }
 
-// Paths in their long form, so that a short (8.3) spelling of either still matches.
-CString LongFormOf(LPCWSTR path)
-{
-    WCHAR longForm[MAX_PATH] = {};
-    const DWORD length = GetLongPathNameW(path, longForm, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? CString(longForm) : CString(path);
-}
-
-bool SameFile(LPCWSTR a, LPCWSTR b) { return lstrcmpiW(LongFormOf(a), LongFormOf(b)) == 0; }
-
 CString FileNameOf(const CString& path) { return path.Mid(path.ReverseFind('\\') + 1); }
 
-// Whether the starter runs the program at image. Its module list can be out of reach (another
-// bitness, fewer rights); then the file name that the process list gives has to do.
+// Whether the starter runs the program at image: the same file, however either path is spelt
+// (a second drive letter, a short name, another letter case). Its module list can be out of
+// reach (another bitness, fewer rights); then the file name that the process list gives has to
+// do.
 bool RunsProgram(const CStarterEntry& starter, LPCWSTR image)
 {
     CString starterImage;
-    if (ImagePathOf(starter.processId, starterImage)) return SameFile(starterImage, image);
+    if (ImagePathOf(starter.processId, starterImage)) return IsSameFile(starterImage, image);
     return !starter.programFileName.IsEmpty() &&
            lstrcmpiW(FileNameOf(starter.programFileName), FileNameOf(image)) == 0;
 }
