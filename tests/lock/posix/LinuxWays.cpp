@@ -1,6 +1,8 @@
 // The ways two updaters on one Linux install reach it apart: with two runtime directories (two
 // sessions, a service beside a user, where named mutexes live apart), through a symbolic link to
-// the install directory, and as two accounts (each with a runtime directory of its own).
+// the install directory, as two accounts (each with a runtime directory of its own), and with a
+// named mutexes' directory that another account made first (as anyone can make the shared
+// fallback /tmp/named-mutex-UID of an account that has no runtime directory).
 #include <ftw.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -142,6 +144,28 @@ private:
     TempDir m_scratch;
 };
 
+// Both updaters root's, with a runtime directory that nobody owns: the layer refuses it, so no
+// named mutex can be had there.
+class RuntimeDirectoryOfAnotherAccount : public TwoWays {
+public:
+    std::vector<UpdaterStart> StartsFor(const InterruptibleUpdate& update,
+                                        std::string& whyNot) override
+    {
+        const struct passwd* nobody = getpwnam("nobody");
+        if (geteuid() != 0 || !nobody) {
+            whyNot = "needs root and an account named nobody";
+            return {};
+        }
+        const std::string taken =
+            MakeRuntimeDirectory(m_scratch, "taken", nobody->pw_uid, nobody->pw_gid);
+        const CString updater = UpdaterOf(update);
+        return {WithRuntimeDirectory(updater, taken), WithRuntimeDirectory(updater, taken)};
+    }
+
+private:
+    TempDir m_scratch;
+};
+
 template <class Ways>
 std::unique_ptr<TwoWays> Make()
 {
@@ -154,5 +178,6 @@ std::vector<TwoWaysRow> TwoWaysOfThisSystem()
 {
     return {{"WithTwoRuntimeDirectories", Make<TwoRuntimeDirectories>},
             {"ThroughASymbolicLink", Make<SymbolicLink>},
-            {"AsTwoAccounts", Make<TwoAccounts>}};
+            {"AsTwoAccounts", Make<TwoAccounts>},
+            {"WithARuntimeDirectoryOfAnotherAccount", Make<RuntimeDirectoryOfAnotherAccount>}};
 }
