@@ -143,7 +143,7 @@ bool RenameInWithoutReplacing(const Text8& temporary, const Text8& to)
 BOOL CheckSourceRemovable(const Text8& from)
 {
     const Text8 directory = DirectoryOf(from);
-    if (access(directory.c_str(), W_OK | X_OK) == 0) return TRUE;
+    if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return TRUE;
     return FailWithPathErrno(directory);
 }
 
