@@ -13,10 +13,10 @@ TEST_P(OneUpdaterAtATime, TwoUpdatersStartedTogetherLoseNothing)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         SCOPED_TRACE(attempt);
-        const InterruptibleUpdate update;
+        const LargeUpdate update;
         const std::unique_ptr<TwoWays> ways = GetParam().make();
         std::string whyNot;
-        const std::vector<UpdaterStart> starts = ways->StartsFor(update, whyNot);
+        const std::vector<UpdaterStart> starts = ways->StartsFor(update.Install(), whyNot);
         if (starts.empty()) GTEST_SKIP() << whyNot;
         ASSERT_TRUE(RunTogetherLosingNothing(update, starts));
     }

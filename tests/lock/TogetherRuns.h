@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "InterruptibleUpdate.h"
+#include "LargeUpdate.h"
 
 // One start of the updater: the program started (the updater itself, or a program that starts
 // it in turn) and the whole command line.
@@ -22,11 +22,11 @@ struct UpdaterStart {
 // The updater at path, started by itself.
 UpdaterStart UpdaterAt(const CString& path);
 
-// Starts them all at once and waits for every one; then every file must be whole in exactly one
-// place, nothing left staged, the log whole, and every start must have ended with 0 (so that a
-// start that never reached the updater does not pass for a turn taken). Fails as well when one
-// did not start, or did not end within a minute.
-::testing::AssertionResult RunTogetherLosingNothing(const InterruptibleUpdate& update,
+// Starts them all at once and waits for every one; then the update must be done
+// (LargeUpdate::IsDone), and every start must have ended with 0, so that a start that never
+// reached the updater does not pass for a turn taken. Fails as well when one did not start, or
+// did not end within five minutes (a hang).
+::testing::AssertionResult RunTogetherLosingNothing(const LargeUpdate& update,
                                                     const std::vector<UpdaterStart>& starts);
 
 // One way of starting two updaters on an install, keeping what it made for them (a link, a
@@ -34,8 +34,8 @@ UpdaterStart UpdaterAt(const CString& path);
 class TwoWays {
 public:
     virtual ~TwoWays() = default;
-    // The two starts for update; none, with the reason in whyNot, where this system cannot do it.
-    virtual std::vector<UpdaterStart> StartsFor(const InterruptibleUpdate& update,
+    // The two starts for install; none, with the reason in whyNot, where this system cannot do it.
+    virtual std::vector<UpdaterStart> StartsFor(const SampleInstall& install,
                                                 std::string& whyNot) = 0;
 };
 
@@ -47,6 +47,3 @@ inline void PrintTo(const TwoWaysRow& row, std::ostream* out) { *out << row.name
 
 // The rows of this system (posix/, win32/).
 std::vector<TwoWaysRow> TwoWaysOfThisSystem();
-
-// The path of the updater of update, as the install's own path spells it.
-CString UpdaterOf(const InterruptibleUpdate& update);

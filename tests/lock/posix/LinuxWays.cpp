@@ -58,9 +58,9 @@ std::string MakeRuntimeDirectory(const TempDir& scratch, const char* name, uid_t
 
 class TwoRuntimeDirectories : public TwoWays {
 public:
-    std::vector<UpdaterStart> StartsFor(const InterruptibleUpdate& update, std::string&) override
+    std::vector<UpdaterStart> StartsFor(const SampleInstall& install, std::string&) override
     {
-        const CString updater = UpdaterOf(update);
+        const CString updater = install.Updater();
         return {WithRuntimeDirectory(updater, MakeRuntimeDirectory(m_scratch, "one", 0, 0)),
                 WithRuntimeDirectory(updater, MakeRuntimeDirectory(m_scratch, "two", 0, 0))};
     }
@@ -75,13 +75,14 @@ public:
     {
         if (!m_link.empty()) unlink(m_link.c_str());
     }
-    std::vector<UpdaterStart> StartsFor(const InterruptibleUpdate& update, std::string&) override
+    std::vector<UpdaterStart> StartsFor(const SampleInstall& install, std::string&) override
     {
         m_link = LinuxPath(m_scratch / TEXT("install-link"));
-        const std::string target = WithoutTrailingSlash(LinuxPath(update.InstallDir()));
+        const std::string target = WithoutTrailingSlash(LinuxPath(install.InstallDir()));
         EXPECT_EQ(symlink(target.c_str(), m_link.c_str()), 0) << m_link;
-        const CString throughLink = WindowsPath(m_link) + TEXT("\\update\\") + update.UpdaterName();
-        return {UpdaterAt(UpdaterOf(update)), UpdaterAt(throughLink)};
+        const CString throughLink =
+            WindowsPath(m_link) + TEXT("\\update\\") + FileNameOf(install.Updater());
+        return {UpdaterAt(install.Updater()), UpdaterAt(throughLink)};
     }
 
 private:
@@ -117,22 +118,21 @@ bool LetOthersThrough(const std::string& directory)
 // owns; each with a runtime directory of its own, as two accounts have.
 class TwoAccounts : public TwoWays {
 public:
-    std::vector<UpdaterStart> StartsFor(const InterruptibleUpdate& update,
-                                        std::string& whyNot) override
+    std::vector<UpdaterStart> StartsFor(const SampleInstall& install, std::string& whyNot) override
     {
         const struct passwd* nobody = getpwnam("nobody");
         if (geteuid() != 0 || !nobody || access(kSetpriv, X_OK) != 0) {
             whyNot = "needs root, an account named nobody and setpriv";
             return {};
         }
-        const std::string install = WithoutTrailingSlash(LinuxPath(update.InstallDir()));
-        EXPECT_TRUE(GiveTree(install, nobody->pw_uid, nobody->pw_gid)) << install;
-        EXPECT_TRUE(LetOthersThrough(install.substr(0, install.rfind('/'))));
+        const std::string directory = WithoutTrailingSlash(LinuxPath(install.InstallDir()));
+        EXPECT_TRUE(GiveTree(directory, nobody->pw_uid, nobody->pw_gid)) << directory;
+        EXPECT_TRUE(LetOthersThrough(directory.substr(0, directory.rfind('/'))));
         EXPECT_TRUE(LetOthersThrough(WithoutTrailingSlash(LinuxPath(m_scratch.Path()))));
         const std::string asNobody = "--reuid=" + std::to_string(nobody->pw_uid) +
                                      " --regid=" + std::to_string(nobody->pw_gid) +
                                      " --clear-groups";
-        const CString updater = UpdaterOf(update);
+        const CString updater = install.Updater();
         return {
             WithRuntimeDirectory(updater, MakeRuntimeDirectory(m_scratch, "root", 0, 0)),
             WithRuntimeDirectory(
@@ -148,8 +148,7 @@ private:
 // named mutex can be had there.
 class RuntimeDirectoryOfAnotherAccount : public TwoWays {
 public:
-    std::vector<UpdaterStart> StartsFor(const InterruptibleUpdate& update,
-                                        std::string& whyNot) override
+    std::vector<UpdaterStart> StartsFor(const SampleInstall& install, std::string& whyNot) override
     {
         const struct passwd* nobody = getpwnam("nobody");
         if (geteuid() != 0 || !nobody) {
@@ -158,7 +157,7 @@ public:
         }
         const std::string taken =
             MakeRuntimeDirectory(m_scratch, "taken", nobody->pw_uid, nobody->pw_gid);
-        const CString updater = UpdaterOf(update);
+        const CString updater = install.Updater();
         return {WithRuntimeDirectory(updater, taken), WithRuntimeDirectory(updater, taken)};
     }
 

@@ -2,19 +2,15 @@
 // the next updater takes it over, does the update and leaves nothing behind.
 #include <gtest/gtest.h>
 
-#include "InterruptibleUpdate.h"
-#include "UpdateChecks.h"
+#include "TogetherRuns.h"
 
 namespace {
 
 TEST(LeftoverLockFile, IsTakenOverAndRemoved)
 {
-    const InterruptibleUpdate update;
-    ASSERT_TRUE(WriteBytes(update.InstallDir() + TEXT(".norbe-lock"), ""));
-    ASSERT_TRUE(update.RunToEnd());
-    UpdateState files;
-    EXPECT_TRUE(CheckFiles(update, files));  // a lock file left would be a stray
-    EXPECT_TRUE(files.staged.empty()) << files.staged.size() << " files left staged";
+    const LargeUpdate update;
+    ASSERT_TRUE(WriteBytes(update.Install().Installed(TEXT(".norbe-lock")), ""));
+    EXPECT_TRUE(RunTogetherLosingNothing(update, {UpdaterAt(update.Install().Updater())}));
 }
 
 }  // namespace

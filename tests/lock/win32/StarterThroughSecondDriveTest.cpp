@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "HandoverTesting.h"
 #include "SecondDrive.h"
@@ -14,6 +15,7 @@
 namespace {
 
 const char kNewMainProgram[] = "the new main program";
+const WCHAR kLogName[] = TEXT("update_telmaro.log");
 
 // An install whose running main program is the tests' helper; its update brings a new main
 // program (a file, never run: the relaunch merely fails) and a data file.
@@ -34,8 +36,15 @@ public:
     CString MainProgram() const { return m_install + TEXT("Telmaro.exe"); }
     CString Installed(LPCWSTR name) const { return m_install + name; }
     const CString& Updater() const { return m_updater; }
-    std::string Log() const { return ReadBytes(Installed(TEXT("update_telmaro.log"))); }
+    std::string Log() const { return ReadBytes(Installed(kLogName)); }
 
+    // Whether the log has appeared within the time: the file work begins with its opening.
+    bool WaitForLog(DWORD timeoutMilliseconds) const
+    {
+        for (const DWORD start = GetTickCount(); !Exists(Installed(kLogName)); Sleep(5))
+            if (GetTickCount() - start > timeoutMilliseconds) return false;
+        return true;
+    }
     // Whether the log has come to hold so many lines within the time.
     bool WaitForLogLines(long count, DWORD timeoutMilliseconds) const
     {
@@ -45,14 +54,13 @@ public:
             if (GetTickCount() - start > timeoutMilliseconds) return false;
         }
     }
-    // Whether a line ends in an error code: the others end in a quoted name.
-    bool LogHasErrorLine() const
+    // Whether the log reports a failed deletion or move (the relaunch of a main program that
+    // is no program fails, and may say so).
+    bool LogHasFileError() const
     {
         const std::string log = Log();
-        for (size_t end = log.find("\r\n"); end != std::string::npos;
-             end = log.find("\r\n", end + 2))
-            if (end > 0 && log[end - 1] >= '0' && log[end - 1] <= '9') return true;
-        return false;
+        return log.find(Ansi(TEXT(" : Ошибка удаления "))) != std::string::npos ||
+               log.find(Ansi(TEXT(" : Ошибка перемещения "))) != std::string::npos;
     }
     // Whether the updater has ended within a minute: its image can be deleted once it has.
     bool WaitForUpdaterToEnd() const
@@ -77,14 +85,14 @@ TEST(StarterThroughASecondDriveLetter, IsWaitedForBeforeTheFileWork)
     CHelperHolding starter(drive.Spelling(install.MainProgram()), TEXT("hand-over"),
                            kHandoverMutexName, install.Updater());
     ASSERT_EQ(starter.WaitForReady(), "0");
-    // Long enough for an updater that did not wait to meet the running image.
-    EXPECT_FALSE(install.WaitForLogLines(1, 1500)) << "the file work began while the starter ran:\n"
-                                                   << install.Log();
+    // Long enough for an updater that did not wait to begin its file work, which would retry
+    // the replacement of the running image until its time is up.
+    EXPECT_FALSE(install.WaitForLog(1500)) << "the file work began while the starter ran";
     EXPECT_TRUE(starter.Stop());
 
     // The deletion and the two moves, without a failure.
     ASSERT_TRUE(install.WaitForLogLines(3, 30000)) << install.Log();
-    EXPECT_FALSE(install.LogHasErrorLine()) << install.Log();
+    EXPECT_FALSE(install.LogHasFileError()) << install.Log();
     EXPECT_TRUE(install.WaitForUpdaterToEnd());
     EXPECT_TRUE(ReadBytes(install.MainProgram()) == kNewMainProgram) << "the old one stayed";
     EXPECT_EQ(ReadBytes(install.Installed(TEXT("new.dat"))), "new");

@@ -8,21 +8,20 @@ namespace {
 
 class TwoLetterCases : public TwoWays {
 public:
-    std::vector<UpdaterStart> StartsFor(const InterruptibleUpdate& update, std::string&) override
+    std::vector<UpdaterStart> StartsFor(const SampleInstall& install, std::string&) override
     {
-        CString capitals = UpdaterOf(update);
+        CString capitals = install.Updater();
         CharUpperW(capitals.GetBuffer());
         capitals.ReleaseBuffer();
-        return {UpdaterAt(UpdaterOf(update)), UpdaterAt(capitals)};
+        return {UpdaterAt(install.Updater()), UpdaterAt(capitals)};
     }
 };
 
 class ShortName : public TwoWays {
 public:
-    std::vector<UpdaterStart> StartsFor(const InterruptibleUpdate& update,
-                                        std::string& whyNot) override
+    std::vector<UpdaterStart> StartsFor(const SampleInstall& install, std::string& whyNot) override
     {
-        const CString updater = UpdaterOf(update);
+        const CString updater = install.Updater();
         WCHAR shortName[MAX_PATH] = {};
         const DWORD length = GetShortPathNameW(updater, shortName, MAX_PATH);
         if (length == 0 || length >= MAX_PATH || updater == shortName) {
@@ -42,15 +41,14 @@ CString ParentOf(const CString& directory)
 
 class SecondDriveLetter : public TwoWays {
 public:
-    std::vector<UpdaterStart> StartsFor(const InterruptibleUpdate& update,
-                                        std::string& whyNot) override
+    std::vector<UpdaterStart> StartsFor(const SampleInstall& install, std::string& whyNot) override
     {
-        m_drive = std::make_unique<CSecondDrive>(ParentOf(update.InstallDir()));
+        m_drive = std::make_unique<CSecondDrive>(ParentOf(install.InstallDir()));
         if (!m_drive->Exists()) {
             whyNot = "no second drive letter for the install's folder";
             return {};
         }
-        const CString updater = UpdaterOf(update);
+        const CString updater = install.Updater();
         return {UpdaterAt(updater), UpdaterAt(m_drive->Spelling(updater))};
     }
 
