@@ -64,7 +64,38 @@ std::string LargeUpdate::OldContents(int index) { return "old " + Narrow(NameOf(
 
 ::testing::AssertionResult LargeUpdate::IsDone() const
 {
+    const ::testing::AssertionResult files = FilesAreDone();
+    return files ? LogHasEachMoveOnce() : files;
+}
+
+::testing::AssertionResult LargeUpdate::FilesAreDone() const
+{
     std::set<CString, ByText> installNames = {TEXT("update"), TEXT("update_telmaro.log")};
+    for (int i = 0; i < kFileCount; ++i) {
+        const CString name = NameOf(i);
+        installNames.insert(name);
+        if (Exists(m_install.Staged(name)))
+            return ::testing::AssertionFailure() << Narrow(name) << " is still staged";
+        const std::string installed = ReadBytes(m_install.Installed(name));
+        if (installed != NewContents(i))
+            return ::testing::AssertionFailure()
+                   << Narrow(name) << " in the install directory holds \"" << Shown(installed)
+                   << "\"";
+    }
+    const std::string strayStaged =
+        StrayIn(m_install.UpdateDir(), {FileNameOf(m_install.Updater())});
+    if (!strayStaged.empty())
+        return ::testing::AssertionFailure()
+               << "a stray " << strayStaged << " in the update directory";
+    const std::string strayInstalled = StrayIn(m_install.InstallDir(), installNames);
+    if (!strayInstalled.empty())
+        return ::testing::AssertionFailure()
+               << "a stray " << strayInstalled << " in the install directory";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult LargeUpdate::LogHasEachMoveOnce() const
+{
     const std::string log = m_install.Log();
     if (log.empty()) return ::testing::AssertionFailure() << "no log";
     if (log.size() < 2 || log.compare(log.size() - 2, 2, "\r\n") != 0)
@@ -79,27 +110,10 @@ std::string LargeUpdate::OldContents(int index) { return "old " + Narrow(NameOf(
     }
     for (int i = 0; i < kFileCount; ++i) {
         const CString name = NameOf(i);
-        installNames.insert(name);
-        const std::string installed = ReadBytes(m_install.Installed(name));
-        if (Exists(m_install.Staged(name)))
-            return ::testing::AssertionFailure() << Narrow(name) << " is still staged";
-        if (installed != NewContents(i))
-            return ::testing::AssertionFailure()
-                   << Narrow(name) << " in the install directory holds \"" << Shown(installed)
-                   << "\"";
         const size_t moves = CountOf(log, Ansi(TEXT(" : ") + MoveMessage(name)) + "\r\n");
         if (moves != 1)
             return ::testing::AssertionFailure()
                    << "the log has " << moves << " move lines for " << Narrow(name);
     }
-    const std::string strayStaged =
-        StrayIn(m_install.UpdateDir(), {FileNameOf(m_install.Updater())});
-    if (!strayStaged.empty())
-        return ::testing::AssertionFailure()
-               << "a stray " << strayStaged << " in the update directory";
-    const std::string strayInstalled = StrayIn(m_install.InstallDir(), installNames);
-    if (!strayInstalled.empty())
-        return ::testing::AssertionFailure()
-               << "a stray " << strayInstalled << " in the install directory";
     return ::testing::AssertionSuccess();
 }

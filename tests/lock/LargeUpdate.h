@@ -21,10 +21,13 @@ public:
     // A few are Cyrillic; index 0 is the main program.
     static CString NameOf(int index);
 
-    // Once every updater run on it has ended: every new file whole in the install directory
-    // and in no other place, nothing else left in either directory (no lock file, no file set
-    // aside), and the log whole, with one move line for each file and no failed move.
+    // Once every updater run on it has ended: both of the below.
     ::testing::AssertionResult IsDone() const;
+    // Every new file whole in the install directory and in no other place, nothing else left
+    // in either directory (no lock file, no file set aside).
+    ::testing::AssertionResult FilesAreDone() const;
+    // The log whole, with one move line for each file and no failed move: one run did it all.
+    ::testing::AssertionResult LogHasEachMoveOnce() const;
 
 private:
     static std::string NewContents(int index);
