@@ -56,6 +56,18 @@ ProgramResult FaultInstall::RunUpdate()
     return result;
 }
 
+::testing::AssertionResult FaultInstall::LogIsExactly(const std::vector<CString>& messages) const
+{
+    const ::testing::AssertionResult matches = LogIs(messages);
+    if (!matches) return matches;
+    const std::string log = Log();
+    size_t lines = 0;
+    for (size_t at = log.find("\r\n"); at != std::string::npos; at = log.find("\r\n", at + 2))
+        ++lines;
+    if (lines == messages.size()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "a line more than " << messages.size() << ":\n" << log;
+}
+
 FileHolder::FileHolder(const CString& path, LPCWSTR access, LPCWSTR share, DWORD milliseconds)
 {
     CString commandLine;

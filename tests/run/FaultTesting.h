@@ -26,6 +26,9 @@ public:
     void StageMainProgram(const char* version);
     // An update run without arguments, expected to finish.
     ProgramResult RunUpdate();
+    // LogIs, and no line more: LogIs lets a last line report a failed relaunch, which a run
+    // with a real main program must not have.
+    ::testing::AssertionResult LogIsExactly(const std::vector<CString>& messages) const;
 };
 
 // A helper holding a file: holding once the constructor has returned, unless Holding() fails;

@@ -46,7 +46,7 @@ TEST(HeldFile, AFileHeldForAMomentIsReplacedOnceLetGo)
         sample.RunUpdate();
         EXPECT_TRUE(holder.Wait().finished);
 
-        EXPECT_TRUE(sample.LogIs(expected));
+        EXPECT_TRUE(sample.LogIsExactly(expected));
         EXPECT_EQ(MainProgramVersion(sample.Installed(TEXT("Telmaro.exe"))), "new");
         EXPECT_EQ(ReadBytes(sample.Installed(TEXT("data.bin"))), "new data");
         EXPECT_EQ(ReadBytes(sample.Installed(TEXT("notes.txt"))), "new notes");

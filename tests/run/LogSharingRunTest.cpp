@@ -50,7 +50,7 @@ TEST(LogReader, APollingViewerNeverMakesALineGoMissing)
     WriteBytes(reports / TEXT("stop"), "");
     ASSERT_TRUE(reader.Wait().finished);
 
-    EXPECT_TRUE(sample.LogIs(expected));
+    EXPECT_TRUE(sample.LogIsExactly(expected));
     const std::string log = sample.Log();
     for (const std::string& seen : SnapshotsIn(ReadBytes(reports / TEXT("seen"))))
         EXPECT_EQ(log.compare(0, seen.size(), seen), 0) << "the viewer saw\n"

@@ -30,7 +30,7 @@ TEST(PermanentFailure, ADirectoryInTheWayFailsItsMoveAndTheOthersArePromoted)
 
         sample.RunUpdate();
 
-        EXPECT_TRUE(sample.LogIs(expected));
+        EXPECT_TRUE(sample.LogIsExactly(expected));
         EXPECT_TRUE(IsDirectory(sample.Installed(TEXT("blocked.dat"))));
         if (row.withContents) {
             EXPECT_EQ(ReadBytes(sample.Installed(TEXT("blocked.dat\\inner.txt"))), "inner");

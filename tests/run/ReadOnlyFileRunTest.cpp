@@ -38,7 +38,7 @@ TEST(ReadOnlyFiles, AreReplacedAndStayReplaceable)
 
         sample.RunUpdate();
 
-        EXPECT_TRUE(sample.LogIs(expected));
+        EXPECT_TRUE(sample.LogIsExactly(expected));
         EXPECT_EQ(MainProgramVersion(sample.Installed(TEXT("Telmaro.exe"))), version);
         EXPECT_EQ(ReadBytes(sample.Installed(TEXT("data.bin"))), std::string(version) + " data");
         EXPECT_EQ(ReadBytes(sample.Installed(TEXT("notes.txt"))), std::string(version) + " notes");

@@ -31,7 +31,7 @@ TEST(FailedRelaunch, IsLoggedWithTheSystemsCode)
         const DWORD refusal = StartErrorOf(sample.Installed(TEXT("Telmaro.exe")));
         ASSERT_NE(refusal, 0u);
         expected.push_back(RelaunchErrorMessage(static_cast<int>(refusal)));
-        EXPECT_TRUE(sample.LogIs(expected));
+        EXPECT_TRUE(sample.LogIsExactly(expected));
     }
 }
 

@@ -143,7 +143,9 @@ std::string LinuxDirectory(const CString& directory)
 struct Case {
     const char* what;
     Confinement confinement;
-    int moveError;  // the code every move fails with
+    // The code every move fails with. A mount of its own is another file system to a rename,
+    // and the updater replaces files by renames only.
+    int moveError;
 };
 
 void PrintTo(const Case& row, std::ostream* out) { *out << row.what; }
@@ -194,7 +196,7 @@ TEST_P(ReadOnlyUpdateDirectory, KeepsEveryInstalledFile)
     ASSERT_TRUE(result.finished) << (failure.confining ? "confining: " : "starting: ")
                                  << std::strerror(failure.error);
 
-    EXPECT_TRUE(sample.LogIs(expected));
+    EXPECT_TRUE(sample.LogIsExactly(expected));
     EXPECT_EQ(MainProgramVersion(sample.Installed(TEXT("Telmaro.exe"))), "old");
     EXPECT_EQ(ReadBytes(sample.Installed(TEXT("data.bin"))), "old data");
     const std::vector<CString> installed = {TEXT("Telmaro.exe"), TEXT("data.bin"), TEXT("update"),
@@ -208,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
     Confined, ReadOnlyUpdateDirectory,
     ::testing::Values(Case{"StagedByAnotherAccount", Confinement::OtherAccount,
                            ERROR_ACCESS_DENIED},
-                      Case{"OnAReadOnlyMount", Confinement::ReadOnlyMount, ERROR_WRITE_PROTECT}),
+                      Case{"OnAReadOnlyMount", Confinement::ReadOnlyMount, ERROR_NOT_SAME_DEVICE}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
 
 }  // namespace
