@@ -77,13 +77,12 @@ FileHolder::FileHolder(const CString& path, LPCWSTR access, LPCWSTR share, DWORD
     CString time;
     time.Format(TEXT(" %u"), static_cast<unsigned>(milliseconds));
     m_program.reset(new BackgroundProgram(FaultHelper(), commandLine + time));
-    if (m_program->Started()) WaitForFile(m_reports / TEXT("ready"));
+    if (m_program->Started()) m_ready = WaitForReport(m_reports / TEXT("ready"));
 }
 
 ::testing::AssertionResult FileHolder::Holding() const
 {
     if (!m_program->Started()) return ::testing::AssertionFailure() << "the holder did not start";
-    const std::string ready = ReadBytes(m_reports / TEXT("ready"));
-    if (ready == "0") return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the holder's open failed: \"" << ready << "\"";
+    if (m_ready == "0") return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the holder's open failed: \"" << m_ready << "\"";
 }

@@ -44,4 +44,5 @@ public:
 private:
     TempDir m_reports;
     std::unique_ptr<BackgroundProgram> m_program;
+    std::string m_ready;  // the helper's report of its open
 };

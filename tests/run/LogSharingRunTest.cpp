@@ -31,9 +31,9 @@ TEST(LogReader, APollingViewerNeverMakesALineGoMissing)
     FaultInstall sample;
     sample.InstallMainProgram("old");
     sample.StageMainProgram("new");
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 100; ++i) {
         CString name;
-        name.Format(TEXT("file%02d.dat"), i);
+        name.Format(TEXT("file%03d.dat"), i);
         WriteBytes(sample.Staged(name), "new");
     }
     const std::vector<CString> expected = ExpectedLog(sample);
@@ -52,7 +52,8 @@ TEST(LogReader, APollingViewerNeverMakesALineGoMissing)
 
     EXPECT_TRUE(sample.LogIsExactly(expected));
     const std::string log = sample.Log();
-    for (const std::string& seen : SnapshotsIn(ReadBytes(reports / TEXT("seen"))))
+    const std::vector<std::string> snapshots = SnapshotsIn(WaitForReport(reports / TEXT("seen")));
+    for (const std::string& seen : snapshots)
         EXPECT_EQ(log.compare(0, seen.size(), seen), 0) << "the viewer saw\n"
                                                         << seen << "\nbut the log came to be\n"
                                                         << log;

@@ -48,6 +48,20 @@ bool WaitForFile(const CString& path, DWORD timeoutMilliseconds)
     return true;
 }
 
+std::string WaitForReport(const CString& path, DWORD timeoutMilliseconds)
+{
+    std::string report;
+    if (!WaitForFile(path, timeoutMilliseconds)) return report;
+    const CFileHandle file(CreateFileW(path, GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    char buffer[256];
+    DWORD read = 0;
+    while (file.IsValid() && ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
+        report.append(buffer, read);
+    return report;
+}
+
 DWORD StartErrorOf(const CString& image)
 {
     BackgroundProgram program(image, WCHAR('"') + image + WCHAR('"'));

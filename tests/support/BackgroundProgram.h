@@ -2,6 +2,8 @@
 // while the updater works.
 #pragma once
 
+#include <string>
+
 #include "ScopedHandle.h"
 #include "TestProcess.h"
 
@@ -27,6 +29,10 @@ private:
 // Waits until path exists: a helper's sign that it is ready. False after the time-out, which
 // only a broken helper reaches.
 bool WaitForFile(const CString& path, DWORD timeoutMilliseconds = 60000);
+// Waits for a report that a helper writes whole and renames into place, and reads it (empty
+// after the time-out). It is read sharing deletion: on Windows the helper's rename may still
+// hold its handle, opened for deletion, when the new name appears.
+std::string WaitForReport(const CString& path, DWORD timeoutMilliseconds = 60000);
 
 // The code with which the system refuses to start image as a program (0 when it starts; it is
 // then ended at once).
