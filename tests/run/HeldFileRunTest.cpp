@@ -10,6 +10,8 @@ namespace {
 // Long enough that the run meets the hold; the run's own budget for waiting is far longer.
 const DWORD kHoldMilliseconds = 2000;
 
+// On Windows each of these holds refuses the run's first attempt. On Linux a rename passes the
+// layer's share locks by, so there only the log's open meets its holder.
 TEST(HeldFile, AFileHeldForAMomentIsReplacedOnceLetGo)
 {
     enum class Where { Staged, Installed };
