@@ -160,6 +160,32 @@ TEST_F(FileWork, ANameDifferingFromTheUpdatersOnlyInCaseIsMoved)
     EXPECT_TRUE(Exists(sample.Updater()));
 }
 
+// Where names ignore letter case, the updater started under another spelling of its own name
+// (as a starter may spell it) still knows itself in the listing: it stays, unlogged. Windows
+// reports the module path as it was spelt; Wine as the file system holds it, so there this
+// shows nothing more than the plain case.
+TEST_F(FileWork, StartedUnderAnotherSpellingOfItsNameTheUpdaterStays)
+{
+    const CString own = FileNameOf(sample.Updater());
+    CString capitals;
+    for (int i = 0; i < own.GetLength(); ++i) {
+        const WCHAR ch = own.GetAt(i);
+        capitals += (ch >= 'a' && ch <= 'z') ? WCHAR(ch - 'a' + 'A') : ch;
+    }
+    const CString respelt = sample.Staged(capitals);
+    if (!Exists(respelt)) GTEST_SKIP() << "names here differ by case";
+    WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
+    WriteBytes(sample.Staged(TEXT("data.bin")), "new");
+    const ProgramResult result = RunProgram(respelt, WCHAR('"') + respelt + WCHAR('"'));
+    ASSERT_TRUE(result.finished);
+    const std::string log = sample.Log();
+    EXPECT_NE(log.find(Ansi(MoveMessage(TEXT("data.bin")))), std::string::npos) << log;
+    EXPECT_EQ(log.find(Ansi(MoveMessage(own))), std::string::npos) << log;
+    EXPECT_EQ(log.find(Ansi(MoveMessage(capitals))), std::string::npos) << log;
+    EXPECT_TRUE(Exists(sample.Updater()));
+    EXPECT_FALSE(Exists(sample.Installed(own)));
+}
+
 // Names with blanks and Cyrillic letters everywhere; where the file system can hold them, also
 // characters Windows forbids in names (shown as U+F000 + code) and bytes that are not UTF-8
 // (shown as lone surrogates).
