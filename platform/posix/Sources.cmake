@@ -10,6 +10,7 @@ set(NORBE_LAYER_TEXT_SOURCES text/Names.cpp text/CodePage.cpp text/WildcardMatch
 set(NORBE_LAYER_FILES_SOURCES
   files/Files.cpp files/FileEntries.cpp files/FileMove.cpp files/Find.cpp
   files/Durability.cpp files/FileIdentity.cpp files/MomentaryFailure.cpp
+  files/ReplacingMove.cpp
   files/DirectoryLock.cpp)
 set(NORBE_LAYER_PROCESS_SOURCES
   process/Process.cpp process/CommandLine.cpp process/CommandLineRules.cpp
