@@ -5,8 +5,11 @@
 #include "handover/Handover.h"
 #include "install/DurabilityBarriers.h"
 #include "install/FilePromotion.h"
+#include "install/InstallContents.h"
 #include "install/InstallLock.h"
 #include "install/OldProgramRemoval.h"
+#include "install/UpdateLog.h"
+#include "log/LogLines.h"
 #include "res/ResourceIds.h"
 #include "tray/TrayIcon.h"
 
@@ -17,6 +20,27 @@ const RECT kHostWindowRect = {0, 0, 20, 20};
 const UINT kHostWindowId = 1234;
 const UINT kTrayIconId = 456;
 const UINT kTrayCallbackMessage = WM_USER + 700;
+
+// The file work and the relaunch, with one log for both. A run with nothing to promote (a second
+// updater that waited for the first) leaves the record of the real update as it is.
+void UpdateAndRelaunch(const CInstallPaths& paths)
+{
+    CLogFile log;
+    CLogFile* record = nullptr;
+    if (HasStagedFiles(paths)) {
+        MakeStagedFilesDurable();
+        if (OpenUpdateLog(log, paths, LogStart::Afresh)) record = &log;
+        RemoveOldProgram(record);
+        PromoteNewFiles(record);
+        MakePromotedFilesDurable();
+    }
+    if (RelaunchMainProgram()) return;
+    // An install whose main program cannot start is the one failure a user meets first.
+    const DWORD startError = GetLastError();
+    if (startError == 0) return;
+    if (!record && OpenUpdateLog(log, paths, LogStart::Appending)) record = &log;
+    if (record) LogRelaunchError(*record, startError);
+}
 
 }  // namespace
 
@@ -30,6 +54,11 @@ BOOL CUpdaterApp::InitInstance()
     if (HasTestMeSwitch()) return 0;
     if (HasRestartSwitch()) WaitForHandover();
     WaitForInstallLock();
+    // Started where neither directory holds a main program, the updater stands in no install's
+    // update directory (run by hand from where it was installed, say): nothing there is its own
+    // to move or delete.
+    const CInstallPaths paths = DeriveInstallPaths();
+    if (!IsAnInstall(paths)) return 0;
 
     CWnd hostWindow;
     hostWindow.CreateEx(0, TEXT("STATIC"), TEXT("norbe"), WS_CAPTION, kHostWindowRect, nullptr,
@@ -39,11 +68,7 @@ BOOL CUpdaterApp::InitInstance()
         trayIcon.SetCallbackTarget(&hostWindow, kTrayCallbackMessage);
         trayIcon.UpdateIcon(IDI_TRAY, TEXT("Telmaro - Update"));
 
-        MakeStagedFilesDurable();
-        RemoveOldProgram();
-        PromoteNewFiles();
-        MakePromotedFilesDurable();
-        RelaunchMainProgram();
+        UpdateAndRelaunch(paths);
 
         trayIcon.UpdateIcon(0, nullptr);
         hostWindow.DestroyWindow();

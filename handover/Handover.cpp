@@ -51,7 +51,10 @@ void WaitUntilFree(HANDLE mutex)
 BOOL StartMainProgram()
 {
     const CString image = MainProgramImage(DeriveInstallPaths());
-    if (image.IsEmpty()) return FALSE;
+    if (image.IsEmpty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);  // the updater's own location is unknown
+        return FALSE;
+    }
     // The image goes unquoted (a quoted image name is refused), so the platform runs exactly
     // this file and searches for nothing; the quotes belong to the command line alone. The
     // updater does not wait for the main program and has no use for its handles.
@@ -67,6 +70,20 @@ bool WaitUntilHandoverIsFree()
     return true;
 }
 
+// Owns the new mutex for the relaunch, and keeps it for the rest of the run. While another
+// process has it open, owner or not, waits until nobody owns it and keeps nothing: false. (Had
+// the creation failed, there is nothing to hold, and the main program starts all the same.)
+bool TakeHandoverForRelaunch()
+{
+    CHandoverSlot slot(CreateMutexW(nullptr, TRUE, kHandoverMutexName));
+    if (MutexExistedBefore(GetLastError())) {
+        WaitUntilFree(g_hHandoverMutex);
+        return false;
+    }
+    slot.Keep();
+    return true;
+}
+
 }  // namespace
 
 void WaitForHandover()
@@ -76,18 +93,14 @@ void WaitForHandover()
     if (WaitUntilHandoverIsFree()) WaitForStarterToEnd(MainProgramImage(DeriveInstallPaths()));
 }
 
+// The mutex is owned until ReleaseHandover, so the main program cannot go on before the updater
+// has ended.
 BOOL RelaunchMainProgram()
 {
-    CHandoverSlot slot(CreateMutexW(nullptr, TRUE, kHandoverMutexName));
-    if (MutexExistedBefore(GetLastError())) {
-        // Another process has it open, owner or not: start nothing.
-        WaitUntilFree(g_hHandoverMutex);
+    if (!TakeHandoverForRelaunch()) {
+        SetLastError(ERROR_SUCCESS);  // nothing was to be started
         return FALSE;
     }
-    // The mutex is new and this thread owns it until ReleaseHandover, so the main program cannot
-    // go on before the updater has ended. (Had the creation failed, there is nothing to hold,
-    // and the main program starts all the same.)
-    slot.Keep();
     return StartMainProgram();
 }
 

@@ -17,7 +17,9 @@ void WaitForHandover();
 // Takes ownership of the mutex and starts the main program with "--Restart", which then waits
 // until the updater has ended. Starts nothing, and gives zero, while another process has the
 // mutex open (after waiting until nobody owns it), when the install directory is unknown, or
-// when the start fails; in the last two cases the mutex stays held until ReleaseHandover.
+// when the start fails; in the last two cases the mutex stays held until ReleaseHandover. On
+// zero the last-error code is why the start failed, or 0 when nothing was to be started (the
+// mutex was open elsewhere).
 BOOL RelaunchMainProgram();
 
 // Gives back what the updater still holds of the mutex and closes it; nothing when it holds none.

@@ -1,8 +1,10 @@
 #include "install/FilePromotion.h"
 
 #include "ScopedHandle.h"
-#include "install/InstallPaths.h"
+#include "install/InstallContents.h"
+#include "install/Replacement.h"
 #include "log/LogLines.h"
+#include "res/ResourceIds.h"
 
 namespace {
 
@@ -13,23 +15,31 @@ struct CEntryPaths {
     CString destination;
 };
 
-// Moves one listed entry up into the install directory; sub-directories and the updater itself
-// stay. log is null when the log could not be opened.
-void PromoteEntry(const WIN32_FIND_DATAW& entry, const CInstallPaths& paths, CLogFile* log,
-                  CEntryPaths& entryPaths)
+// The names the promotion leaves alone or treats apart.
+struct CReservedNames {
+    CString mainExecutable;  // brought up by the first phase, or kept staged by its failure
+    CString log;             // held open by this run
+};
+
+// Moves one listed entry up into the install directory. Sub-directories and the updater itself
+// stay; so does a main program that the first phase could not bring up (its failure is logged
+// already). log is null when the log could not be opened.
+void PromoteEntry(const WIN32_FIND_DATAW& entry, const CInstallPaths& paths,
+                  const CReservedNames& reserved, CLogFile* log, CEntryPaths& entryPaths)
 {
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
     LPCWSTR name = entry.cFileName;
-    if (paths.ownFileName == name) return;  // exact code units: no case folding
+    if (reserved.mainExecutable == name || IsTheUpdater(paths, name)) return;
 
     entryPaths.source = paths.updateDirectory;
     entryPaths.source += name;
     entryPaths.destination = paths.installDirectory;
     entryPaths.destination += name;
-    // The move does not replace; a failed deletion shows as the move's failure.
-    DeleteFileW(entryPaths.destination);
-    const DWORD moveError =
-        MoveFileW(entryPaths.source, entryPaths.destination) ? 0 : GetLastError();
+    // The open log is this run's record: it is not given up for a file of its name, any more
+    // than Windows lets its handle's file go (a rename on Linux would take it unasked).
+    const DWORD moveError = log && reserved.log == name
+                                ? ERROR_SHARING_VIOLATION
+                                : ReplaceInstalledFile(entryPaths.source, entryPaths.destination);
 
     if (!log) return;
     LogMove(*log, name);
@@ -38,31 +48,23 @@ void PromoteEntry(const WIN32_FIND_DATAW& entry, const CInstallPaths& paths, CLo
 
 }  // namespace
 
-void PromoteNewFiles()
+void PromoteNewFiles(CLogFile* log)
 {
-    CLogFile log;
-    bool logOpen = false;
     const CInstallPaths paths = DeriveInstallPaths();
     // Without an install directory every destination would be the source itself.
     if (paths.installDirectory.IsEmpty()) return;
-
-    if (log.Open(paths.logPath, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite)) {
-        log.Seek(0, CFile::end);
-        logOpen = true;
-    }
+    CReservedNames reserved;
+    reserved.mainExecutable.LoadString(IDS_MAIN_EXECUTABLE);
+    reserved.log.LoadString(IDS_LOG_FILE);
 
     // Entries come in the file system's order; the search is not restarted after a move. The
     // search is ended with FindClose, the call that owns search handles (CloseHandle does not
     // close one on Windows).
     WIN32_FIND_DATAW entry;
     CFindHandle search(FindFirstFileW(paths.updateDirectory + TEXT("*"), &entry));
-    if (search.IsValid()) {
-        CEntryPaths entryPaths;
-        do {
-            PromoteEntry(entry, paths, logOpen ? &log : nullptr, entryPaths);
-        } while (FindNextFileW(search, &entry));
-        search.Reset();
-    }
-
-    if (logOpen) log.Close();
+    if (!search.IsValid()) return;
+    CEntryPaths entryPaths;
+    do {
+        PromoteEntry(entry, paths, reserved, log, entryPaths);
+    } while (FindNextFileW(search, &entry));
 }

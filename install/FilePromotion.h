@@ -1,5 +1,8 @@
-// Second phase of the update: move every new file from the update directory into the install
-// directory, replacing files of the same name, and log each move.
+// Second phase of the update: every other new file of the update directory takes the place of
+// its namesake in the install directory, and each move is logged.
 #pragma once
 
-void PromoteNewFiles();
+#include "log/LogFile.h"
+
+// log is null when the log could not be opened.
+void PromoteNewFiles(CLogFile* log);

@@ -1,5 +1,10 @@
-// First phase of the update: delete the old main executable, when the update brings a new one,
-// and start the update log afresh.
+// First phase of the update: the new main program takes the old one's place, before any other
+// file and in one step, so that the install never lacks a main program, not even after a kill or
+// a power cut in the middle of the update. The log records it as the old program's deletion
+// and the new one's move.
 #pragma once
 
-void RemoveOldProgram();
+#include "log/LogFile.h"
+
+// log is null when the log could not be opened.
+void RemoveOldProgram(CLogFile* log);

@@ -8,6 +8,9 @@ const WCHAR kDeletionLine[] = TEXT("%.2d.%.2d.%d/%.2d:%.2d:%.2d : Удалени
 const WCHAR kDeletionErrorLine[] = TEXT("%.2d.%.2d.%d/%.2d:%.2d:%.2d : Ошибка удаления %d");
 const WCHAR kMoveLine[] = TEXT("%.2d.%.2d.%d/%.2d:%.2d:%.2d : Перемещение файла '%s'");
 const WCHAR kMoveErrorLine[] = TEXT("%.2d.%.2d.%d/%.2d:%.2d:%.2d : Ошибка перемещения %d");
+// Without it a main program that cannot be started would leave no trace of why the install
+// stopped starting.
+const WCHAR kRelaunchErrorLine[] = TEXT("%.2d.%.2d.%d/%.2d:%.2d:%.2d : Ошибка запуска %d");
 
 // The broken-down month counts from 0 and the year from 1900.
 template <class Argument>
@@ -50,10 +53,25 @@ CString FormMoveErrorLine(const std::tm& when, DWORD errorCode)
     return FormLine(kMoveErrorLine, when, static_cast<int>(errorCode));
 }
 
-void LogDeletion(CLogFile& log, LPCWSTR fileName) { log.WriteLine(FormDeletionLine(Now(), fileName)); }
+CString FormRelaunchErrorLine(const std::tm& when, DWORD errorCode)
+{
+    return FormLine(kRelaunchErrorLine, when, static_cast<int>(errorCode));
+}
+
+void LogDeletion(CLogFile& log, LPCWSTR fileName)
+{
+    log.WriteLine(FormDeletionLine(Now(), fileName));
+}
 void LogDeletionError(CLogFile& log, DWORD errorCode)
 {
     log.WriteLine(FormDeletionErrorLine(Now(), errorCode));
 }
 void LogMove(CLogFile& log, LPCWSTR fileName) { log.WriteLine(FormMoveLine(Now(), fileName)); }
-void LogMoveError(CLogFile& log, DWORD errorCode) { log.WriteLine(FormMoveErrorLine(Now(), errorCode)); }
+void LogMoveError(CLogFile& log, DWORD errorCode)
+{
+    log.WriteLine(FormMoveErrorLine(Now(), errorCode));
+}
+void LogRelaunchError(CLogFile& log, DWORD errorCode)
+{
+    log.WriteLine(FormRelaunchErrorLine(Now(), errorCode));
+}

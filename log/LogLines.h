@@ -1,4 +1,5 @@
-// The four lines of the update log, each stamped with the local time at which it is formed.
+// The lines of the update log, each stamped with the local time at which it is formed: the old
+// program's deletion and the moves with their failures, and a failed start of the main program.
 #pragma once
 
 #include <ctime>
@@ -9,6 +10,7 @@ void LogDeletion(CLogFile& log, LPCWSTR fileName);
 void LogDeletionError(CLogFile& log, DWORD errorCode);
 void LogMove(CLogFile& log, LPCWSTR fileName);
 void LogMoveError(CLogFile& log, DWORD errorCode);
+void LogRelaunchError(CLogFile& log, DWORD errorCode);
 
 // The text of a line: the six time fields of one clock reading (day, month, full year, hour,
 // minute, second), then the line's own argument: a file name, or an error code in signed decimal.
@@ -16,3 +18,4 @@ CString FormDeletionLine(const std::tm& when, LPCWSTR fileName);
 CString FormDeletionErrorLine(const std::tm& when, DWORD errorCode);
 CString FormMoveLine(const std::tm& when, LPCWSTR fileName);
 CString FormMoveErrorLine(const std::tm& when, DWORD errorCode);
+CString FormRelaunchErrorLine(const std::tm& when, DWORD errorCode);

@@ -211,6 +211,10 @@ BOOL FlushFileBuffers(HANDLE file);
 BOOL SetEndOfFile(HANDLE file);
 BOOL DeleteFileW(LPCWSTR path);
 BOOL MoveFileW(LPCWSTR source, LPCWSTR destination);
+#define MOVEFILE_REPLACE_EXISTING 0x1u
+#define MOVEFILE_COPY_ALLOWED 0x2u
+#define MOVEFILE_WRITE_THROUGH 0x8u
+BOOL MoveFileExW(LPCWSTR source, LPCWSTR destination, DWORD flags);
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attributes);
 BOOL RemoveDirectoryW(LPCWSTR path);
 DWORD GetFileAttributesW(LPCWSTR path);

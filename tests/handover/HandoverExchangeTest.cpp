@@ -59,7 +59,8 @@ std::vector<std::vector<Event>> InstancesOf(const std::string& record)
 std::vector<std::string> NamesOf(const std::vector<Event>& events)
 {
     std::vector<std::string> names;
-    for (const Event& event : events) names.push_back(event.name);
+    for (const Event& event : events)
+        names.push_back(event.name);
     return names;
 }
 
@@ -136,10 +137,9 @@ public:
         const DWORD start = GetTickCount();
         for (;;) {
             const std::vector<std::vector<Event>> instances = InstancesOf(Record());
-            const size_t ended = std::count_if(instances.begin(), instances.end(),
-                                               [](const std::vector<Event>& events) {
-                                                   return Find(events, "end") != nullptr;
-                                               });
+            const size_t ended = std::count_if(
+                instances.begin(), instances.end(),
+                [](const std::vector<Event>& events) { return Find(events, "end") != nullptr; });
             if (ended >= count || GetTickCount() - start > 60000) return instances;
             Sleep(10);
         }
@@ -208,8 +208,8 @@ TEST_F(HandoverExchangeTest, TheMainProgramAndTheUpdaterTakeTurns)
         EXPECT_FALSE(Lists(Find(first, "end"), "update_telmaro.log")) << install.Record();
 
         EXPECT_EQ(NamesOf(relaunched), (std::vector<std::string>{"start", "wait-ended", "end"}));
-        EXPECT_EQ(relaunched[0].details, row.quoted ? "\"" + mainProgram + "\" --Restart"
-                                                    : mainProgram + " --Restart");
+        EXPECT_EQ(relaunched[0].details,
+                  row.quoted ? "\"" + mainProgram + "\" --Restart" : mainProgram + " --Restart");
         EXPECT_TRUE(Lists(Find(relaunched, "end"), "new.dat")) << install.Record();
         EXPECT_TRUE(Lists(Find(relaunched, "end"), "update_telmaro.log")) << install.Record();
         EXPECT_EQ(ReadBytes(install.Installed(TEXT("new.dat"))), "new");
@@ -250,9 +250,8 @@ TEST_F(HandoverExchangeTest, WithBothSwitchesTheUpdaterNeitherWaitsNorStartsAnyt
 {
     const Install install(TEXT("install"));
     const CKernelHandle owned(CreateMutexW(nullptr, TRUE, kHandoverMutexName));
-    const ProgramResult run =
-        RunProgram(install.Updater(), Quoted(install.Updater()) + TEXT(" --Restart --TestMe"),
-                   30000);
+    const ProgramResult run = RunProgram(
+        install.Updater(), Quoted(install.Updater()) + TEXT(" --Restart --TestMe"), 30000);
     EXPECT_TRUE(run.finished);
     EXPECT_FALSE(install.FileWorkDone());
     EXPECT_FALSE(Exists(install.Installed(TEXT("standin.log"))));
@@ -276,23 +275,24 @@ TEST_F(HandoverExchangeTest, WhileAnotherProcessOwnsTheMutexTheUpdaterWaitsThenR
     ASSERT_EQ(owner.WaitForReady(), "0");
     CStartedProgram updater(install.Updater(), TEXT(""));
     const DWORD start = GetTickCount();
-    while (!install.FileWorkDone() && GetTickCount() - start < 30000) Sleep(5);
+    while (!install.FileWorkDone() && GetTickCount() - start < 30000)
+        Sleep(5);
     EXPECT_FALSE(updater.WaitForEnd(300));  // waits at the relaunch
     EXPECT_TRUE(owner.Stop());
     EXPECT_TRUE(updater.WaitForEnd());
     EXPECT_FALSE(Exists(install.Installed(TEXT("standin.log"))));
 }
 
-// With no main program installed nor staged the start fails: nothing about it is logged.
-TEST_F(HandoverExchangeTest, AFailedStartIsNotLogged)
+// With no main program installed nor staged the updater stands in no install: it touches
+// nothing and starts nothing.
+TEST_F(HandoverExchangeTest, WithoutAnyMainProgramNothingIsTouchedOrStarted)
 {
     const Install install(TEXT("install"), false);
     ASSERT_TRUE(DeleteFileW(install.MainProgram()));
     const ProgramResult run = RunProgram(install.Updater(), Quoted(install.Updater()));
     ASSERT_TRUE(run.finished);
-    const std::string log = ReadBytes(install.Installed(TEXT("update_telmaro.log")));
-    // The move of the data file, nothing else.
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_FALSE(Exists(install.Installed(TEXT("update_telmaro.log"))));
+    EXPECT_FALSE(install.FileWorkDone());
     EXPECT_FALSE(Exists(install.MainProgram()));
     EXPECT_FALSE(Exists(install.Installed(TEXT("standin.log"))));
 }
@@ -330,8 +330,8 @@ TEST_F(HandoverExchangeTest, ASecondUpdaterWaitsForTheFirstEvenAtItsRelaunch)
     EXPECT_TRUE(owner.Stop());
     EXPECT_TRUE(first.WaitForEnd());
     EXPECT_TRUE(second.WaitForEnd());
-    // The second found nothing to replace: its log, started afresh, is empty.
-    EXPECT_EQ(install.Log(), "");
+    // The second found nothing to replace: the first's record stays.
+    EXPECT_EQ(install.Log(), firstLog);
     EXPECT_TRUE(install.HasNewMainProgram());
     EXPECT_TRUE(install.FileWorkDone());
     EXPECT_TRUE(UpdatersHaveEnded(install.Installed(TEXT(""))));
@@ -385,7 +385,8 @@ TEST_F(HandoverExchangeTest, TwoMainProgramsHandingOverTogetherLoseNothing)
         name.Format(TEXT("data-%04d.dat"), i);
         return name;
     };
-    for (int i = 0; i < kFiles; ++i) WriteBytes(install.UpdateDir() + nameOf(i), Narrow(nameOf(i)));
+    for (int i = 0; i < kFiles; ++i)
+        WriteBytes(install.UpdateDir() + nameOf(i), Narrow(nameOf(i)));
 
     CStartedProgram one(install.MainProgram(), TEXT("--update --linger=0"));
     CStartedProgram two(install.MainProgram(), TEXT("--update --linger=0"));

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <signal.h>
@@ -18,7 +17,6 @@
 #include "LinuxScratch.h"
 
 namespace {
-
 
 // One directory on disk and one on tmpfs, so that moves between them cross file systems.
 class FileMoveTest : public ::testing::Test {
@@ -107,7 +105,8 @@ TEST_F(FileMoveTest, AMoveKilledDuringItsCopyLeavesNoPartialFileUnderTheFinalNam
     const std::string from = tmpfs / "big";
     const std::string to = disk / "big";
     for (int microseconds : {0, 0, 200, 500, 1000, 2000, 4000, 8000}) {
-        SCOPED_TRACE(::testing::Message() << "killed " << microseconds << " us after the copy showed");
+        SCOPED_TRACE(::testing::Message()
+                     << "killed " << microseconds << " us after the copy showed");
         unlink(to.c_str());
         ASSERT_TRUE(WriteLinuxFile(from, content));
         const pid_t mover = fork();
@@ -148,6 +147,68 @@ TEST_F(FileMoveTest, ASourceThatCannotBeRemovedLeavesNoCopyBehind)
     EXPECT_FALSE(Move(disk / "g", tmpfs / "rodest/g"));
     EXPECT_EQ(GetLastError(), DWORD{ERROR_ACCESS_DENIED}) << "destination directory read-only";
     EXPECT_EQ(ReadLinuxFile(disk / "g"), "stay too");
+}
+
+// A replacing move puts the new file in the old one's place or leaves both as they were: never a
+// name without a file, never a source gone without its copy in place.
+TEST_F(FileMoveTest, AReplacingMoveTakesTheOldFilesPlaceOrLeavesBothAsTheyWere)
+{
+    enum class Way { Within, Across };
+    enum class InTheWay { ReadOnlyFile, Directory };
+    const DWORD replace = MOVEFILE_REPLACE_EXISTING;
+    const DWORD mayCopy = MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED;
+    const struct {
+        const char* what;
+        Way way;
+        InTheWay inTheWay;
+        DWORD flags;
+        bool sourceDirectoryReadOnly;
+        DWORD error;  // 0: replaced
+    } cases[] = {
+        {"a read-only file, within", Way::Within, InTheWay::ReadOnlyFile, replace, false, 0},
+        {"a read-only file, copied across", Way::Across, InTheWay::ReadOnlyFile, mayCopy, false, 0},
+        {"across without leave to copy", Way::Across, InTheWay::ReadOnlyFile, replace, false,
+         ERROR_NOT_SAME_DEVICE},
+        {"a source that cannot go, across", Way::Across, InTheWay::ReadOnlyFile, mayCopy, true,
+         ERROR_ACCESS_DENIED},
+        {"a directory, within", Way::Within, InTheWay::Directory, replace, false,
+         ERROR_ACCESS_DENIED},
+        {"a directory, across", Way::Across, InTheWay::Directory, mayCopy, false,
+         ERROR_ACCESS_DENIED},
+    };
+    int round = 0;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        const std::string sourceDirectory = disk / ("staged" + std::to_string(round));
+        ScratchDir& destinationRoot = row.way == Way::Within ? disk : tmpfs;
+        const std::string to = destinationRoot / ("installed" + std::to_string(round++));
+        ASSERT_EQ(mkdir(sourceDirectory.c_str(), 0755), 0);
+        const std::string from = sourceDirectory + "/new";
+        ASSERT_TRUE(WriteLinuxFile(from, "new", 0644));
+        if (row.inTheWay == InTheWay::Directory) {
+            ASSERT_EQ(mkdir(to.c_str(), 0755), 0);
+        } else {
+            ASSERT_TRUE(WriteLinuxFile(to, "old", 0444));
+        }
+        if (row.sourceDirectoryReadOnly) ASSERT_EQ(chmod(sourceDirectory.c_str(), 0555), 0);
+        SetLastError(0);
+        BOOL moved;
+        {
+            WithoutFileOverrides asAnyone;
+            moved = MoveFileExW(Win(from).c_str(), Win(to).c_str(), row.flags);
+        }
+        EXPECT_EQ(moved ? DWORD{0} : GetLastError(), row.error);
+        if (row.error == 0) {
+            EXPECT_EQ(ReadLinuxFile(to), "new");
+            EXPECT_FALSE(LinuxEntryExists(from));
+        } else {
+            EXPECT_EQ(ReadLinuxFile(from), "new");
+            if (row.inTheWay == InTheWay::ReadOnlyFile) EXPECT_EQ(ReadLinuxFile(to), "old");
+            if (row.inTheWay == InTheWay::Directory) EXPECT_TRUE(LinuxEntryExists(to + "/."));
+        }
+        for (const std::string& name : LinuxNamesIn(destinationRoot.Path()))
+            EXPECT_NE(name.rfind(".norbe-move-", 0), 0u) << "a temporary stays: " << name;
+    }
 }
 
 TEST_F(FileMoveTest, AcrossFileSystemsALinkMovesAsALinkAndADirectoryNotAtAll)
@@ -235,7 +296,8 @@ TEST_F(FileMoveTest, WithoutANonReplacingRenameAMoveStillNeverReplaces)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_NE(WEXITSTATUS(status), 255) << "no seccomp filter in this environment";
-    for (int i = 0; i < rows; ++i) EXPECT_EQ(WEXITSTATUS(status) & (1 << i), 0) << cases[i].row;
+    for (int i = 0; i < rows; ++i)
+        EXPECT_EQ(WEXITSTATUS(status) & (1 << i), 0) << cases[i].row;
 
     EXPECT_EQ(ReadLinuxFile(disk / "b"), "a");
     EXPECT_FALSE(LinuxEntryExists(disk / "a"));

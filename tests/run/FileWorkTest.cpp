@@ -29,8 +29,9 @@ TEST_F(FileWork, AMissingMainProgramIsLoggedWithTheSystemsCode)
 
 // What the update directory holds in the main program's name decides whether the old one goes.
 // Without a file of that name (an update that ships none, or a run after an interrupted one
-// that had moved it up already) the installed one is the only main program there is.
-TEST(OldProgramRemoval, TheMainProgramIsDeletedOnlyWhenANewOneIsStaged)
+// that had moved it up already) the installed one is the only main program there is. A new one
+// takes the old one's place before any other file moves.
+TEST(OldProgramRemoval, TheMainProgramIsReplacedFirstAndOnlyWhenANewOneIsStaged)
 {
     enum class Staged { File, Nothing, Directory };
     const struct {
@@ -50,11 +51,12 @@ TEST(OldProgramRemoval, TheMainProgramIsDeletedOnlyWhenANewOneIsStaged)
         if (row.staged == Staged::File) WriteBytes(sample.Staged(TEXT("Telmaro.exe")), "new main");
         if (row.staged == Staged::Directory) MakeDirectory(sample.Staged(TEXT("Telmaro.exe")));
         WriteBytes(sample.Staged(TEXT("data.bin")), "new data");
-        std::vector<CString> expected;
-        if (row.staged == Staged::File) expected.push_back(DeletionMessage(TEXT("Telmaro.exe")));
-        for (const CString& name : ListNames(sample.UpdateDir()))
-            if (name != FileNameOf(sample.Updater()) && !IsDirectory(sample.Staged(name)))
-                expected.push_back(MoveMessage(name));
+        WriteBytes(sample.Staged(TEXT("more.bin")), "more data");
+        const std::vector<CString> expected = sample.CleanRunMessages();
+        if (row.staged == Staged::File) {
+            ASSERT_GE(expected.size(), 2u);
+            EXPECT_EQ(expected[1], MoveMessage(TEXT("Telmaro.exe")));
+        }
 
         ASSERT_TRUE(sample.Run(TEXT("")).finished);
 
@@ -65,48 +67,19 @@ TEST(OldProgramRemoval, TheMainProgramIsDeletedOnlyWhenANewOneIsStaged)
     }
 }
 
-// An old main program that cannot go stays as it was, and the new one waits in the update
-// directory: the deletion's code tells why, the move finds the name taken.
-TEST(OldProgramInTheWay, StaysAndBlocksItsReplacement)
+// A directory in the old main program's place is no file to replace: it stays, and the new main
+// program waits in the update directory. The deletion's code and the move's tell why.
+TEST(OldProgramInTheWay, ADirectoryStaysAndKeepsTheNewOneStaged)
 {
-    enum class Obstacle { Directory, ReadOnly, InUse };
-    const struct {
-        const char* what;
-        Obstacle obstacle;
-        int deletionError;
-    } cases[] = {
-        {"a directory of its name", Obstacle::Directory, 5},
-        {"a read-only file", Obstacle::ReadOnly, 5},
-        {"a file in use", Obstacle::InUse, ERROR_SHARING_VIOLATION},
-    };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.what);
-        SampleInstall sample;
-        const CString installed = sample.Installed(TEXT("Telmaro.exe"));
-        if (row.obstacle == Obstacle::Directory) {
-            MakeDirectory(installed);
-        } else {
-            WriteBytes(installed, "old");
-        }
-        if (row.obstacle == Obstacle::ReadOnly) {
-            ASSERT_TRUE(SetFileAttributesW(installed, FILE_ATTRIBUTE_READONLY));
-        }
-        WriteBytes(sample.Staged(TEXT("Telmaro.exe")), "new");
-        {
-            CFileHandle inUse(row.obstacle == Obstacle::InUse ? HoldExclusively(installed)
-                                                              : INVALID_HANDLE_VALUE);
-            ASSERT_TRUE(sample.Run(TEXT("")).finished);
-        }
-        EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")),
-                                  DeletionErrorMessage(row.deletionError),
-                                  MoveMessage(TEXT("Telmaro.exe")), MoveErrorMessage(183)}));
-        if (row.obstacle == Obstacle::Directory) {
-            EXPECT_TRUE(IsDirectory(installed));
-        } else {
-            EXPECT_EQ(ReadBytes(installed), "old");
-        }
-        EXPECT_EQ(ReadBytes(sample.Staged(TEXT("Telmaro.exe"))), "new");
-    }
+    SampleInstall sample;
+    const CString installed = sample.Installed(TEXT("Telmaro.exe"));
+    MakeDirectory(installed);
+    WriteBytes(sample.Staged(TEXT("Telmaro.exe")), "new");
+    ASSERT_TRUE(sample.Run(TEXT("")).finished);
+    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe")), DeletionErrorMessage(5),
+                              MoveMessage(TEXT("Telmaro.exe")), MoveErrorMessage(5)}));
+    EXPECT_TRUE(IsDirectory(installed));
+    EXPECT_EQ(ReadBytes(sample.Staged(TEXT("Telmaro.exe"))), "new");
 }
 
 TEST_F(FileWork, ADestinationInTheWayFailsOnlyItsOwnMove)
@@ -119,7 +92,7 @@ TEST_F(FileWork, ADestinationInTheWayFailsOnlyItsOwnMove)
     for (const CString& name : ListNames(sample.UpdateDir())) {
         if (name == FileNameOf(sample.Updater())) continue;
         expected.push_back(MoveMessage(name));
-        if (name == CString(TEXT("blocked.dat"))) expected.push_back(MoveErrorMessage(183));
+        if (name == CString(TEXT("blocked.dat"))) expected.push_back(MoveErrorMessage(5));
     }
     RunUpdate();
     EXPECT_TRUE(sample.LogIs(expected));
@@ -127,31 +100,20 @@ TEST_F(FileWork, ADestinationInTheWayFailsOnlyItsOwnMove)
     EXPECT_EQ(ReadBytes(sample.Installed(TEXT("free.dat"))), "new free");
 }
 
-TEST_F(FileWork, ADestinationInUseFailsItsMove)
-{
-    WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
-    WriteBytes(sample.Installed(TEXT("busy.dll")), "old busy");
-    WriteBytes(sample.Staged(TEXT("busy.dll")), "new busy");
-    {
-        CFileHandle inUse(HoldExclusively(sample.Installed(TEXT("busy.dll"))));
-        RunUpdate();
-    }
-    EXPECT_TRUE(sample.LogIs({MoveMessage(TEXT("busy.dll")), MoveErrorMessage(183)}));
-    EXPECT_EQ(ReadBytes(sample.Installed(TEXT("busy.dll"))), "old busy");
-    EXPECT_EQ(ReadBytes(sample.Staged(TEXT("busy.dll"))), "new busy");
-}
-
-// The promotion holds the log open while it works, so a new file of the log's name can neither
-// delete it nor take its place: the run's record stays whole.
+// The run holds the log open while it works, so a new file of the log's name cannot take its
+// place: the run's record stays whole, and the new file stays staged.
 TEST_F(FileWork, AStagedFileNamedAsTheLogLeavesTheRunsLogWhole)
 {
     WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
     WriteBytes(sample.Staged(TEXT("update_telmaro.log")), "staged log");
     RunUpdate();
-    EXPECT_TRUE(sample.LogIs({MoveMessage(TEXT("update_telmaro.log")), MoveErrorMessage(183)}));
+    EXPECT_TRUE(sample.LogIs(
+        {MoveMessage(TEXT("update_telmaro.log")), MoveErrorMessage(ERROR_SHARING_VIOLATION)}));
     EXPECT_EQ(ReadBytes(sample.Staged(TEXT("update_telmaro.log"))), "staged log");
 }
 
+// A log that another program holds for the whole run is waited for within the retry budget,
+// and then the update goes on without it: the files matter more than their record.
 TEST_F(FileWork, ALockedLogIsLeftAsItWasWhileTheFilesStillMove)
 {
     WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
@@ -198,6 +160,32 @@ TEST_F(FileWork, ANameDifferingFromTheUpdatersOnlyInCaseIsMoved)
     EXPECT_TRUE(Exists(sample.Updater()));
 }
 
+// Where names ignore letter case, the updater started under another spelling of its own name
+// (as a starter may spell it) still knows itself in the listing: it stays, unlogged. Windows
+// reports the module path as it was spelt; Wine as the file system holds it, so there this
+// shows nothing more than the plain case.
+TEST_F(FileWork, StartedUnderAnotherSpellingOfItsNameTheUpdaterStays)
+{
+    const CString own = FileNameOf(sample.Updater());
+    CString capitals;
+    for (int i = 0; i < own.GetLength(); ++i) {
+        const WCHAR ch = own.GetAt(i);
+        capitals += (ch >= 'a' && ch <= 'z') ? WCHAR(ch - 'a' + 'A') : ch;
+    }
+    const CString respelt = sample.Staged(capitals);
+    if (!Exists(respelt)) GTEST_SKIP() << "names here differ by case";
+    WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
+    WriteBytes(sample.Staged(TEXT("data.bin")), "new");
+    const ProgramResult result = RunProgram(respelt, WCHAR('"') + respelt + WCHAR('"'));
+    ASSERT_TRUE(result.finished);
+    const std::string log = sample.Log();
+    EXPECT_NE(log.find(Ansi(MoveMessage(TEXT("data.bin")))), std::string::npos) << log;
+    EXPECT_EQ(log.find(Ansi(MoveMessage(own))), std::string::npos) << log;
+    EXPECT_EQ(log.find(Ansi(MoveMessage(capitals))), std::string::npos) << log;
+    EXPECT_TRUE(Exists(sample.Updater()));
+    EXPECT_FALSE(Exists(sample.Installed(own)));
+}
+
 // Names with blanks and Cyrillic letters everywhere; where the file system can hold them, also
 // characters Windows forbids in names (shown as U+F000 + code) and bytes that are not UTF-8
 // (shown as lone surrogates).
@@ -212,54 +200,13 @@ TEST_F(FileWork, EveryNameMovesUnderItsOwnName)
     // Linux holds every one of these names; Windows may refuse the last two.
     ASSERT_GE(created.size(), NamesHoldAnyBytes() ? 4u : 2u);
     WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
-    std::vector<CString> expected;
-    for (const CString& name : ListNames(sample.UpdateDir()))
-        if (name != FileNameOf(sample.Updater())) expected.push_back(MoveMessage(name));
+    const std::vector<CString> expected = sample.CleanRunMessages();
     RunUpdate();
     EXPECT_TRUE(sample.LogIs(expected));
     for (const CString& name : created) {
         EXPECT_EQ(ReadBytes(sample.Installed(name)), Narrow(name)) << Narrow(name);
         EXPECT_FALSE(Exists(sample.Staged(name))) << Narrow(name);
     }
-}
-
-// The phases in-process, so that the log can be held during one of them only.
-class Phases : public ::testing::Test {
-protected:
-    Phases() : sample(BuildPath(PHASE_RUNNER_PATH)) {}
-    void Run(LPCWSTR command)
-    {
-        const ProgramResult result = sample.Run(command);
-        ASSERT_TRUE(result.finished);
-        ASSERT_EQ(result.exitCode, 0u);
-    }
-    SampleInstall sample;
-};
-
-TEST_F(Phases, ALogHeldDuringTheRemovalOnlyGainsThePromotionsLines)
-{
-    WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
-    WriteBytes(sample.LogPath(), "an earlier run\r\n");
-    WriteBytes(sample.Staged(TEXT("Telmaro.exe")), "new main");
-    WriteBytes(sample.Staged(TEXT("data.bin")), "new");
-    Run(TEXT("hold-log-during-removal"));
-    // The new one could move in: the old one was gone.
-    EXPECT_EQ(ReadBytes(sample.Installed(TEXT("Telmaro.exe"))), "new main");
-    const std::string log = sample.Log();
-    ASSERT_EQ(log.rfind("an earlier run\r\n", 0), 0u) << log;
-    EXPECT_NE(log.find("'data.bin'\r\n"), std::string::npos) << log;
-    EXPECT_EQ(log.find(Ansi(DeletionMessage(TEXT("Telmaro.exe")))), std::string::npos) << log;
-}
-
-TEST_F(Phases, ALogHeldDuringThePromotionOnlyHasTheRemovalsLines)
-{
-    WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
-    WriteBytes(sample.Staged(TEXT("Telmaro.exe")), "new main");
-    WriteBytes(sample.Staged(TEXT("data.bin")), "new");
-    Run(TEXT("hold-log-during-promotion"));
-    EXPECT_TRUE(sample.LogIs({DeletionMessage(TEXT("Telmaro.exe"))}));
-    EXPECT_EQ(ReadBytes(sample.Installed(TEXT("Telmaro.exe"))), "new main");
-    EXPECT_EQ(ReadBytes(sample.Installed(TEXT("data.bin"))), "new");
 }
 
 // An updater whose install directory comes out empty (at a root, or with a module path without a

@@ -1,10 +1,7 @@
 // Runs the two install directory phases in-process, for faults that need a hand between them:
 //   phase_runner [cwd <dir>] <command>
-// with the commands
-//   both                       removal, then promotion
-//   hold-log-during-removal    the log is held exclusively while the removal runs
-//   hold-log-during-promotion  the log is held exclusively while the promotion runs
-// The log held is the one the phases derive for themselves.
+// with the command
+//   both                       the log opened afresh, then removal and promotion
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -15,6 +12,7 @@
 #include "install/FilePromotion.h"
 #include "install/InstallPaths.h"
 #include "install/OldProgramRemoval.h"
+#include "install/UpdateLog.h"
 
 int main(int argc, char** argv)
 {
@@ -30,21 +28,13 @@ int main(int argc, char** argv)
     }
     if (argc != next + 1) return 2;
     const char* command = argv[next];
-    const CString logPath = DeriveInstallPaths().logPath;
+    const CInstallPaths paths = DeriveInstallPaths();
+    CLogFile log;
+    CLogFile* record = OpenUpdateLog(log, paths, LogStart::Afresh) ? &log : nullptr;
 
     if (std::strcmp(command, "both") == 0) {
-        RemoveOldProgram();
-        PromoteNewFiles();
-    } else if (std::strcmp(command, "hold-log-during-removal") == 0) {
-        {
-            const CFileHandle held(HoldExclusively(logPath));
-            RemoveOldProgram();
-        }
-        PromoteNewFiles();
-    } else if (std::strcmp(command, "hold-log-during-promotion") == 0) {
-        RemoveOldProgram();
-        const CFileHandle held(HoldExclusively(logPath));
-        PromoteNewFiles();
+        RemoveOldProgram(record);
+        PromoteNewFiles(record);
     } else {
         return 2;
     }

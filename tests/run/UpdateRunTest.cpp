@@ -23,8 +23,8 @@ struct Untouched {
 
 TEST(UpdateRun, TestMeAnywhereInTheCommandLineEndsTheRunAtOnce)
 {
-    const LPCWSTR commandLines[] = {TEXT("--TestMe"), TEXT("x--TestMex"), TEXT("--Restart --TestMe"),
-                                    TEXT("--TestMe--Restart")};
+    const LPCWSTR commandLines[] = {TEXT("--TestMe"), TEXT("x--TestMex"),
+                                    TEXT("--Restart --TestMe"), TEXT("--TestMe--Restart")};
     for (LPCWSTR arguments : commandLines) {
         SampleInstall sample;
         Untouched untouched(sample);
@@ -62,10 +62,7 @@ TEST(UpdateRun, AWholeUpdateReplacesTheInstalledFilesAndLogsEachStep)
         WriteBytes(sample.Staged(TEXT("Справка.chm")), "help");
         MakeDirectory(sample.Staged(TEXT("plugins")));
         WriteBytes(sample.Staged(TEXT("plugins\\inner.dll")), "stays");
-        std::vector<CString> expected = {DeletionMessage(TEXT("Telmaro.exe"))};
-        for (const CString& name : ListNames(sample.UpdateDir()))
-            if (name != FileNameOf(sample.Updater()) && name != CString(TEXT("plugins")))
-                expected.push_back(MoveMessage(name));
+        const std::vector<CString> expected = sample.CleanRunMessages();
 
         const ProgramResult result = sample.Run(arguments);
 

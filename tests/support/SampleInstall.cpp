@@ -50,24 +50,46 @@ ProgramResult SampleInstall::Run(const CString& arguments)
     for (size_t i = 0; i < messages.size(); ++i) {
         const size_t end = log.find("\r\n", position);
         if (end == std::string::npos)
-            return ::testing::AssertionFailure()
-                   << "line " << i << " missing; log is:\n" << log;
+            return ::testing::AssertionFailure() << "line " << i << " missing; log is:\n" << log;
         const std::string line = log.substr(position, end - position);
         const size_t separator = line.find(" : ");
         const std::string stamp = line.substr(0, separator + 3);
         if (separator == std::string::npos || !stamps.count(stamp))
-            return ::testing::AssertionFailure() << "line " << i << " has no timestamp of the run: "
-                                                 << line;
+            return ::testing::AssertionFailure()
+                   << "line " << i << " has no timestamp of the run: " << line;
         if (line.substr(separator + 3) != Ansi(messages[i]))
             return ::testing::AssertionFailure()
                    << "line " << i << " is \"" << line << "\", expected message \""
                    << Narrow(messages[i]) << "\"";
         position = end + 2;
     }
+    // The samples' main programs are mostly a few bytes, no program: the line that reports
+    // their failed start may close the log.
+    const std::string relaunchFailure = Ansi(TEXT(" : Ошибка запуска "));
+    const size_t end = log.find("\r\n", position);
+    if (end != std::string::npos && end + 2 == log.size() &&
+        log.find(relaunchFailure, position) == log.find(" : ", position))
+        position = end + 2;
     if (position != log.size())
-        return ::testing::AssertionFailure() << "more than " << messages.size()
-                                             << " lines:\n" << log;
+        return ::testing::AssertionFailure() << "more than " << messages.size() << " lines:\n"
+                                             << log;
     return ::testing::AssertionSuccess();
+}
+
+std::vector<CString> SampleInstall::CleanRunMessages() const
+{
+    const CString mainProgram = TEXT("Telmaro.exe");
+    std::vector<CString> messages;
+    const std::vector<CString> listed = ListNames(m_update);
+    const auto staged = [&](const CString& name) {
+        return name != FileNameOf(m_updater) && !IsDirectory(m_update + name);
+    };
+    for (const CString& name : listed)
+        if (name == mainProgram && staged(name))
+            messages = {DeletionMessage(mainProgram), MoveMessage(mainProgram)};
+    for (const CString& name : listed)
+        if (name != mainProgram && staged(name)) messages.push_back(MoveMessage(name));
+    return messages;
 }
 
 CString DeletionMessage(LPCWSTR name) { return CString(TEXT("Удаление '")) + name + WCHAR('\''); }

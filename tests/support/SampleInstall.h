@@ -29,8 +29,14 @@ public:
     std::string Log() const { return ReadBytes(LogPath()); }
 
     // The log expected of the last run: the lines' texts in the ANSI code page, each after a
-    // timestamp of a second within the run.
+    // timestamp of a second within the run, and perhaps a last line that reports the failed
+    // start of a main program that is no program.
     ::testing::AssertionResult LogIs(const std::vector<CString>& messages) const;
+
+    // The log messages of a clean run of what is staged now: the old main program's deletion
+    // and the new one's move first, when one is staged, then a move for every other file in the
+    // listing's order.
+    std::vector<CString> CleanRunMessages() const;
 
 private:
     TempDir m_root;

@@ -114,7 +114,8 @@ CString Probe() { return PathOfLinuxPath(TRAY_PROBE_PATH); }
 CString Argument(const std::string& text)
 {
     CString argument;
-    for (char c : text) argument += static_cast<WCHAR>(c);
+    for (char c : text)
+        argument += static_cast<WCHAR>(c);
     return argument;
 }
 
@@ -185,13 +186,7 @@ void Stage(SampleInstall& sample)
 }
 
 // The log a complete run of the staged update writes.
-std::vector<CString> ExpectedLog(const SampleInstall& sample)
-{
-    std::vector<CString> expected = {DeletionMessage(TEXT("Telmaro.exe"))};
-    for (const CString& name : ListNames(sample.UpdateDir()))
-        if (name != FileNameOf(sample.Updater())) expected.push_back(MoveMessage(name));
-    return expected;
-}
+std::vector<CString> ExpectedLog(const SampleInstall& sample) { return sample.CleanRunMessages(); }
 
 void ExpectCompleteUpdate(SampleInstall& sample)
 {

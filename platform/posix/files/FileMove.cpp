@@ -1,9 +1,15 @@
-// MoveFileW: never replaces an existing entry (183), and moves a file across file systems as
-// Windows does, by copying it and then removing the source. The copy is made under a temporary
-// name beside the destination, flushed, and only then renamed in, so the final name never holds
-// part of a file, not even after a kill or a power cut; the source goes once the new name is on
-// disk, since the two file systems commit independently. A failed copy leaves the source as it
-// was and no partial destination.
+// MoveFileW never replaces an existing entry (183); MoveFileExW with MOVEFILE_REPLACE_EXISTING
+// replaces it in one rename(2), so the name always holds the old file or the new one, never
+// neither. Mode bits do not stand in the way of a replacement: as for rename(2), mv and package
+// managers, the directory's permissions decide.
+//
+// Across file systems a file is moved as Windows does, by copying it and then removing the
+// source (MoveFileW always, MoveFileExW with MOVEFILE_COPY_ALLOWED). The copy is made under a
+// temporary name beside the destination, flushed, and only then renamed in, so the final name
+// never holds part of a file, not even after a kill or a power cut; the source goes once the new
+// name is on disk, since the two file systems commit independently. A failed copy leaves the
+// source as it was and no partial destination. A replacing copy first makes sure that the source
+// can be removed, since once the copy has taken the old file's place the old file is gone.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -92,8 +98,7 @@ bool CopyFileTo(int in, const struct stat& source, int out)
         if (fchown(out, source.st_uid, source.st_gid) != 0) errno = savedErrno;  // as mv(1) does
     }
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
-    return fchmod(out, source.st_mode & 07777) == 0 && futimens(out, times) == 0 &&
-           fsync(out) == 0;
+    return fchmod(out, source.st_mode & 07777) == 0 && futimens(out, times) == 0 && fsync(out) == 0;
 }
 
 Text8 DirectoryOf(const Text8& path)
@@ -132,7 +137,17 @@ bool RenameInWithoutReplacing(const Text8& temporary, const Text8& to)
     return true;
 }
 
-BOOL MoveFileAcross(const Text8& from, const Text8& to)
+// Whether the source's directory lets us remove the source: write and search rights on a
+// file system mounted for writing. (A sticky directory may still refuse; then the copy stays
+// in place, whole, and the source with it.)
+BOOL CheckSourceRemovable(const Text8& from)
+{
+    const Text8 directory = DirectoryOf(from);
+    if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return TRUE;
+    return FailWithPathErrno(directory);
+}
+
+BOOL MoveFileAcross(const Text8& from, const Text8& to, bool replace)
 {
     Descriptor in(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!in) return FailWithPathErrno(from);
@@ -140,7 +155,9 @@ BOOL MoveFileAcross(const Text8& from, const Text8& to)
     if (fstat(in.get(), &source) != 0) return FailWithErrno();
     if (!S_ISREG(source.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
     struct stat existing;
-    if (lstat(to.c_str(), &existing) == 0) return FailWith(ERROR_ALREADY_EXISTS);  // spare the copy
+    if (!replace && lstat(to.c_str(), &existing) == 0)
+        return FailWith(ERROR_ALREADY_EXISTS);  // spare the copy
+    if (replace && !CheckSourceRemovable(from)) return FALSE;
 
     Text8 temporary;
     Descriptor out = CreateTemporaryBeside(to, temporary);
@@ -148,36 +165,54 @@ BOOL MoveFileAcross(const Text8& from, const Text8& to)
     PartialDestination partial(temporary);
     if (!CopyFileTo(in.get(), source, out.get())) return FailWithErrno();
     if (close(out.release()) != 0) return FailWithErrno();  // some file systems report late
-    if (!RenameInWithoutReplacing(temporary, to)) return FailWithErrno();
+    const bool renamedIn = replace ? rename(temporary.c_str(), to.c_str()) == 0
+                                   : RenameInWithoutReplacing(temporary, to);
+    if (!renamedIn) return FailWithErrno();
     partial.Keep();
+    if (!SyncDirectoryOf(to)) return FailWithErrno();
+    // A new name with nothing before it is taken back when the source cannot go; a replaced
+    // one stays, as the old file it replaced is gone.
     PartialDestination arrived(to);
-    if (!SyncDirectoryOf(to) || unlink(from.c_str()) != 0) return FailWithErrno();
+    if (replace) arrived.Keep();
+    if (unlink(from.c_str()) != 0) return FailWithErrno();
     arrived.Keep();
     return TRUE;
 }
 
-BOOL MoveLinkAcross(const Text8& from, const Text8& to)
+BOOL MoveLinkAcross(const Text8& from, const Text8& to, bool replace)
 {
     Text8 target(4096, '\0');
     const ssize_t n = readlink(from.c_str(), &target[0], target.size());
     if (n < 0) return FailWithPathErrno(from);
     if (static_cast<size_t>(n) >= target.size()) return FailWith(ERROR_FILENAME_EXCED_RANGE);
     target.resize(static_cast<size_t>(n));
-    if (symlink(target.c_str(), to.c_str()) != 0)
-        return FailWithPathErrno(to, PathRole::NewEntry);
+    if (replace) {
+        if (!CheckSourceRemovable(from)) return FALSE;
+        Text8 temporary = DirectoryOf(to) + "/.norbe-move-XXXXXX";
+        const Descriptor reserved(mkostemp(&temporary[0], O_CLOEXEC));
+        if (!reserved) return FailWithPathErrno(temporary, PathRole::NewEntry);
+        PartialDestination partial(temporary);
+        if (unlink(temporary.c_str()) != 0 || symlink(target.c_str(), temporary.c_str()) != 0 ||
+            rename(temporary.c_str(), to.c_str()) != 0)
+            return FailWithErrno();
+        partial.Keep();
+        return unlink(from.c_str()) == 0 ? TRUE : FailWithErrno();
+    }
+    if (symlink(target.c_str(), to.c_str()) != 0) return FailWithPathErrno(to, PathRole::NewEntry);
     PartialDestination partial(to);
     if (unlink(from.c_str()) != 0) return FailWithErrno();
     partial.Keep();
     return TRUE;
 }
 
-BOOL MoveAcrossFileSystems(const Text8& from, const Text8& to)
+BOOL MoveAcrossFileSystems(const Text8& from, const Text8& to, bool replace)
 {
     struct stat status;
     if (lstat(from.c_str(), &status) != 0) return FailWithPathErrno(from);
-    if (S_ISDIR(status.st_mode)) return FailWith(ERROR_NOT_SAME_DEVICE);  // as Windows for a directory
-    if (S_ISLNK(status.st_mode)) return MoveLinkAcross(from, to);
-    return MoveFileAcross(from, to);
+    if (S_ISDIR(status.st_mode))
+        return FailWith(ERROR_NOT_SAME_DEVICE);  // as Windows for a directory
+    if (S_ISLNK(status.st_mode)) return MoveLinkAcross(from, to, replace);
+    return MoveFileAcross(from, to, replace);
 }
 
 // For file systems without a non-replacing rename: a hard link cannot replace anything. Where
@@ -192,7 +227,8 @@ BOOL MoveWithoutReplacingFallback(const Text8& from, const Text8& to)
         errno = savedErrno;
         return FailWithMoveErrno(from, to);
     }
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK) return FailWithMoveErrno(from, to);
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
+        return FailWithMoveErrno(from, to);
     struct stat status;
     if (lstat(to.c_str(), &status) == 0) return FailWith(ERROR_ALREADY_EXISTS);
     return rename(from.c_str(), to.c_str()) == 0 ? TRUE : FailWithMoveErrno(from, to);
@@ -206,9 +242,41 @@ BOOL MoveFileW(LPCWSTR source, LPCWSTR destination)
     const Text8 to = LinuxPathOf(destination);
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return TRUE;
     switch (errno) {
-    case EXDEV: return MoveAcrossFileSystems(from, to);
-    case EINVAL:
-    case ENOSYS: return MoveWithoutReplacingFallback(from, to);
-    default: return FailWithMoveErrno(from, to);
+        case EXDEV:
+            return MoveAcrossFileSystems(from, to, false);
+        case EINVAL:
+        case ENOSYS:
+            return MoveWithoutReplacingFallback(from, to);
+        default:
+            return FailWithMoveErrno(from, to);
     }
+}
+
+BOOL MoveFileExW(LPCWSTR source, LPCWSTR destination, DWORD flags)
+{
+    if (flags & ~(MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
+        return FailWith(ERROR_INVALID_PARAMETER);
+    const bool replace = flags & MOVEFILE_REPLACE_EXISTING;
+    const bool mayCopy = flags & MOVEFILE_COPY_ALLOWED;
+    if (!replace && mayCopy) return MoveFileW(source, destination);
+    const Text8 from = LinuxPathOf(source);
+    const Text8 to = LinuxPathOf(destination);
+    const int renamed =
+        replace ? rename(from.c_str(), to.c_str())
+                : renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (renamed == 0) return TRUE;
+    if (errno == EXDEV) {
+        if (!mayCopy) return FailWith(ERROR_NOT_SAME_DEVICE);
+        return MoveAcrossFileSystems(from, to, true);
+    }
+    if (!replace && (errno == EINVAL || errno == ENOSYS))
+        return MoveWithoutReplacingFallback(from, to);
+    // Windows refuses to put a file in the place of a directory, and a directory in the place of
+    // anything, with 5.
+    if (errno == EISDIR || errno == ENOTEMPTY || errno == EEXIST || errno == ENOTDIR) {
+        struct stat status;
+        if (lstat(from.c_str(), &status) == 0 && lstat(to.c_str(), &status) == 0)
+            return FailWith(ERROR_ACCESS_DENIED);
+    }
+    return FailWithMoveErrno(from, to);
 }

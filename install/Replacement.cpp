@@ -1,0 +1,43 @@
+#include "install/Replacement.h"
+
+#include "install/Retries.h"
+
+namespace {
+
+// Within one volume; a move to another would be a copy over the old file, which a failure
+// part-way would leave half overwritten.
+BOOL Replace(const CString& staged, const CString& installed)
+{
+    return MoveFileExW(staged, installed, MOVEFILE_REPLACE_EXISTING);
+}
+
+// Windows refuses to replace a read-only file with 5. Its read-only attribute goes for the
+// attempt and comes back when the attempt fails, so a failed update leaves the file as it found
+// it. (On Linux mode bits never stand in the way of a rename, so this never comes into play.)
+DWORD ReplaceReadOnly(const CString& staged, const CString& installed)
+{
+    const DWORD attributes = GetFileAttributesW(installed);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !(attributes & FILE_ATTRIBUTE_READONLY))
+        return ERROR_ACCESS_DENIED;
+    if (!SetFileAttributesW(installed, attributes & ~FILE_ATTRIBUTE_READONLY))
+        return ERROR_ACCESS_DENIED;
+    if (Replace(staged, installed)) return 0;
+    const DWORD error = GetLastError();
+    SetFileAttributesW(installed, attributes);
+    return error;
+}
+
+DWORD AttemptReplacement(const CString& staged, const CString& installed)
+{
+    if (Replace(staged, installed)) return 0;
+    const DWORD error = GetLastError();
+    return error == ERROR_ACCESS_DENIED ? ReplaceReadOnly(staged, installed) : error;
+}
+
+}  // namespace
+
+DWORD ReplaceInstalledFile(const CString& staged, const CString& installed)
+{
+    return RetryWhileMomentary([&] { return AttemptReplacement(staged, installed); }, installed);
+}
