@@ -94,9 +94,12 @@ struct ReachedPoint {
     if (!afterSecondRun.staged.empty())
         return ::testing::AssertionFailure()
                << afterSecondRun.staged.size() << " files left in the update directory";
-    if (secondLog.moved != afterKill.staged)
+    // A run with nothing left to move keeps the log of the run before it.
+    const std::set<int>& movesExpected =
+        afterKill.staged.empty() ? killedLog.moved : afterKill.staged;
+    if (secondLog.moved != movesExpected)
         return ::testing::AssertionFailure()
-               << "the second run logged " << secondLog.moved.size() << " moves for "
+               << "the second run's log has " << secondLog.moved.size() << " moves for "
                << afterKill.staged.size() << " files left";
     return ::testing::AssertionSuccess();
 }

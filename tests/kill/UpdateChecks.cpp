@@ -99,7 +99,7 @@ void AddLeftovers(const NameSet& listed, const NameSet& expected, LPCWSTR direct
         if (!expected.count(name)) leftovers.push_back(directory + name);
 }
 
-enum class LineForm { None, Deletion, DeletionError, Move, MoveError };
+enum class LineForm { None, Deletion, DeletionError, Move, MoveError, RelaunchError };
 
 }  // namespace
 
@@ -142,6 +142,8 @@ constexpr size_t kPageSize = 4096;
     const std::string deletionError = Ansi(TEXT("Ошибка удаления "));
     const std::string move = Ansi(TEXT("Перемещение файла '"));
     const std::string moveError = Ansi(TEXT("Ошибка перемещения "));
+    // The sample's main program is no program: its start fails, and says so.
+    const std::string relaunchError = Ansi(TEXT("Ошибка запуска "));
     std::map<std::string, int> names;
     for (int i = 0; i < InterruptibleUpdate::kFileCount; ++i)
         names[Ansi(InterruptibleUpdate::NameOf(i))] = i;
@@ -174,6 +176,9 @@ constexpr size_t kPageSize = 4096;
         } else if (StartsWith(message, moveError) &&
                    IsErrorCode(message.substr(moveError.size()))) {
             form = LineForm::MoveError;
+        } else if (StartsWith(message, relaunchError) &&
+                   IsErrorCode(message.substr(relaunchError.size()))) {
+            form = LineForm::RelaunchError;
         } else if (StartsWith(message, move) && message.size() > move.size() &&
                    message.back() == '\'') {
             moved = message.substr(move.size(), message.size() - move.size() - 1);

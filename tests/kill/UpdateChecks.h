@@ -27,7 +27,7 @@ enum class Leftovers { Allowed, AreDamage };
 ::testing::AssertionResult CheckFiles(const InterruptibleUpdate& update, UpdateState& state,
                                       Leftovers leftovers);
 
-// The log of the last run: only whole lines, CR LF ended, each of the four forms with a
+// The log of the last run: only whole lines, CR LF ended, each of the log's forms with a
 // timestamp; what its move lines name.
 struct LogState {
     int lines = 0;

@@ -6,12 +6,13 @@
 // second run completes the update and leaves no name behind that is not the update's.
 //
 // The cuts are placed by progress, never by time: once the updater has made at least so many
-// steps (DirectoryEvents: entries made, removed, renamed, files opened and written), the counts
-// spread over the steps of a whole run counted first. There the updater is stopped, the journal
-// committed (what any program's fsync does, so that the steps so far are on disk) and the power
-// cut. A count past the whole run's cuts once the updater has ended, with no commit of the
-// test's own: a finished update must be on disk by itself. The seed is printed;
-// NORBE_POWERCUT_SEED=<seed> repeats a choice of points.
+// changes in the two directories (entries made, removed or renamed, files written), the counts
+// spread over the changes of a whole run counted first, from the first change on (a cut before
+// it would cut the staging, which nobody has flushed, not the update). There the updater is
+// stopped, the journal committed (what any program's fsync does, so that the changes so far are
+// on disk) and the power cut. A count past the whole run's cuts once the updater has ended, with
+// no commit of the test's own: a finished update must be on disk by itself. The seed is
+// printed; NORBE_POWERCUT_SEED=<seed> repeats a choice of points.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -39,7 +40,7 @@
 namespace {
 
 constexpr int kPoints = 120;
-// The share of the counts that lies past a whole run's steps: cuts after the updater's end.
+// The share of the counts that lies past a whole run's changes: cuts after the updater's end.
 constexpr double kAfterEndShare = 0.1;
 // The cuts whose faults are shown; the rest are counted.
 constexpr int kDamageShown = 5;
@@ -55,7 +56,7 @@ unsigned SeedOfRun()
 struct CutOutcome {
     std::vector<std::string> faults;
     bool updaterEnded = false;  // before the cut, by itself
-    int steps = 0;              // the updater's steps seen when the power went
+    int changes = 0;            // the changes seen when the power went
 };
 
 class PowerCutTest : public ::testing::Test {
@@ -88,16 +89,17 @@ protected:
 
     std::string Updater() const { return Std(LinuxPathOf(NorbeExecutable())); }
 
-    // One life of the file system: staged, updated, cut once at least steps steps are seen
+    // One life of the file system: staged, updated, cut once at least changes changes are seen
     // (or once the updater has ended), mounted again and checked, updated again and checked.
-    CutOutcome CutAfter(int steps)
+    CutOutcome CutAfter(int changes)
     {
         CutOutcome outcome;
         std::vector<std::string>& faults = outcome.faults;
         if (!m_fileSystem->MountFresh()) return {{"mount of a fresh image failed"}};
         const StagedUpdate update(m_fileSystem->MountPoint());
         if (!update.Stage(Updater())) return {{"staging failed"}};
-        DirectoryEvents events({update.InstallDir(), update.UpdateDir()});
+        DirectoryEvents events({update.InstallDir(), update.UpdateDir()},
+                               DirectoryEvents::kChanges);
         if (!events.IsWatching()) return {{"cannot watch the install"}};
         const pid_t updater = update.StartUpdater();
         if (updater < 0) return {{"the updater did not start"}};
@@ -107,10 +109,10 @@ protected:
             return {{"cannot follow the updater"}};
         }
 
-        outcome.steps = events.WaitFor(steps);
+        outcome.changes = events.WaitFor(changes);
         outcome.updaterEnded = waitpid(updater, nullptr, WNOHANG) == updater;
         if (!outcome.updaterEnded) {
-            // Held where it was seen, so that the commit takes exactly the steps so far.
+            // Held where it was seen, so that the commit takes exactly the changes so far.
             kill(updater, SIGSTOP);
             if (!m_fileSystem->CommitJournal()) faults.push_back("forced commit failed");
         }
@@ -151,30 +153,31 @@ protected:
 
 TEST_F(PowerCutTest, NothingIsLostAtAnyCut)
 {
-    // The steps of a whole run, from a cut once the updater has ended.
+    // The changes of a whole run, from a cut once the updater has ended.
     const CutOutcome whole = CutAfter(INT_MAX);
     EXPECT_TRUE(whole.faults.empty()) << "cut after the end: " << whole.faults.front();
     ASSERT_TRUE(whole.updaterEnded);
-    ASSERT_GT(whole.steps, 0) << "no step of the updater seen";
+    ASSERT_GT(whole.changes, 0) << "no change by the updater seen";
 
     const unsigned seed = SeedOfRun();
     std::cout << "power-cut seed " << seed << " (NORBE_POWERCUT_SEED repeats it); a whole run "
-              << whole.steps << " steps" << std::endl;
+              << whole.changes << " changes" << std::endl;
     std::mt19937 random(seed);
-    const int spread = static_cast<int>(whole.steps * (1 + kAfterEndShare));
+    const int spread = static_cast<int>(whole.changes * (1 + kAfterEndShare));
 
     int damagedPoints = 0, afterEnd = 0;
     size_t faultCount = 0;
-    for (const int steps : StepsSpreadOver(spread, kPoints, random)) {
-        const CutOutcome outcome = CutAfter(steps);
+    for (const int spreadChanges : StepsSpreadOver(spread - 1, kPoints, random)) {
+        const int changes = 1 + spreadChanges;
+        const CutOutcome outcome = CutAfter(changes);
         if (outcome.updaterEnded) ++afterEnd;
         if (outcome.faults.empty()) continue;
         ++damagedPoints;
         faultCount += outcome.faults.size();
         if (damagedPoints <= kDamageShown) {
-            std::cout << "cut after " << steps << " steps ("
+            std::cout << "cut after " << changes << " changes ("
                       << (outcome.updaterEnded ? "the updater had ended"
-                                               : std::to_string(outcome.steps) + " seen")
+                                               : std::to_string(outcome.changes) + " seen")
                       << "): " << outcome.faults.size()
                       << " faults, first: " << outcome.faults.front() << std::endl;
         }

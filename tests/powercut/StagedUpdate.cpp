@@ -177,7 +177,7 @@ std::string LogFault(const std::string& log)
     static const std::regex line(
         "\\d{2}\\.\\d{2}\\.\\d{4}/\\d{2}:\\d{2}:\\d{2} : "
         "(Удаление 'Telmaro\\.exe'|Ошибка удаления -?\\d+|Перемещение файла '[^'\\r\\n]*'|"
-        "Ошибка перемещения -?\\d+)\r\n");
+        "Ошибка перемещения -?\\d+|Ошибка запуска -?\\d+)\r\n");
     size_t at = 0;
     while (at < log.size()) {
         const size_t end = log.find("\r\n", at);

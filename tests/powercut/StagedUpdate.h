@@ -48,5 +48,5 @@ private:
     std::string m_update;
 };
 
-// Whether the log holds whole lines only, each one of its four forms; empty when it does.
+// Whether the log holds whole lines only, each one of its forms; empty when it does.
 std::string LogFault(const std::string& log);

@@ -9,23 +9,20 @@
 
 namespace {
 
-constexpr uint32_t kCountedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                    IN_MODIFY | IN_ATTRIB | IN_OPEN | IN_CLOSE_WRITE;
-
 // A pidfd turns readable when its process ends; the call goes to the kernel directly, as the
 // layer's does (Debian 12's C library has no wrapper).
 int OpenPidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
 }  // namespace
 
-DirectoryEvents::DirectoryEvents(const std::vector<std::string>& directories)
-    : m_inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+DirectoryEvents::DirectoryEvents(const std::vector<std::string>& directories, uint32_t events)
+    : m_events(events), m_inotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
 {
     m_watching = m_inotify.valid();
     for (const std::string& directory : directories)
         if (m_watching)
-            m_watching = inotify_add_watch(m_inotify.get(), directory.c_str(),
-                                           kCountedEvents | IN_ONLYDIR) >= 0;
+            m_watching =
+                inotify_add_watch(m_inotify.get(), directory.c_str(), m_events | IN_ONLYDIR) >= 0;
 }
 
 bool DirectoryEvents::Follow(pid_t program)
@@ -43,7 +40,7 @@ bool DirectoryEvents::Take()
         for (ssize_t at = 0; at < length;) {
             const inotify_event* event = reinterpret_cast<const inotify_event*>(buffer + at);
             // An overflowed queue lost events nobody can count: one more is the least it was.
-            if (event->mask & (kCountedEvents | IN_Q_OVERFLOW)) ++m_count;
+            if (event->mask & (m_events | IN_Q_OVERFLOW)) ++m_count;
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
