@@ -61,7 +61,8 @@ struct ReachedPoint {
 {
     const InterruptibleUpdate update;
     const InterruptedRun run = update.RunAndKill(steps);
-    if (!run.started) return ::testing::AssertionFailure() << "the updater did not start";
+    if (!run.started)
+        return ::testing::AssertionFailure() << "the updater did not start, or was not watched";
     stepsSeen = run.stepsSeen;
 
     UpdateState afterKill;
@@ -99,8 +100,9 @@ struct ReachedPoint {
         afterKill.staged.empty() ? killedLog.moved : afterKill.staged;
     if (secondLog.moved != movesExpected)
         return ::testing::AssertionFailure()
-               << "the second run's log has " << secondLog.moved.size() << " moves for "
-               << afterKill.staged.size() << " files left";
+               << "the second run's log has " << secondLog.moved.size() << " moves, "
+               << movesExpected.size() << " expected (" << afterKill.staged.size()
+               << " files were left)";
     return ::testing::AssertionSuccess();
 }
 

@@ -11,9 +11,9 @@
 #include "TestFiles.h"
 
 struct InterruptedRun {
-    bool started = false;
-    bool killed = false;  // false: it had ended by itself
-    int stepsSeen = 0;    // when the kill was sent, or at the end
+    bool started = false;  // and watched
+    bool killed = false;   // false: it had ended by itself
+    int stepsSeen = 0;     // when the kill was sent, or all of them when it ended by itself
 };
 
 class InterruptibleUpdate {
