@@ -1,14 +1,13 @@
 #include "install/Replacement.h"
 
+#include "ReplacingMove.h"
 #include "install/Retries.h"
 
 namespace {
 
-// Within one volume; a move to another would be a copy over the old file, which a failure
-// part-way would leave half overwritten.
 BOOL Replace(const CString& staged, const CString& installed)
 {
-    return MoveFileExW(staged, installed, MOVEFILE_REPLACE_EXISTING);
+    return MoveReplacing(staged, installed);
 }
 
 // Windows refuses to replace a read-only file with 5. Its read-only attribute goes for the

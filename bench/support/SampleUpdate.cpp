@@ -45,6 +45,12 @@ SampleUpdate MakeSampleUpdate(const std::string& root, const SampleContents& con
         const size_t slash = contents.updater.rfind('/');
         CopyWholeFile(contents.updater, update + "/" + contents.updater.substr(slash + 1));
     }
+    // An install has its main program; without one the updater would touch nothing.
+    {
+        const FileDescriptor main(
+            open((install + "/Telmaro.exe").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0755));
+        if (!main.IsValid()) std::perror("Telmaro.exe");
+    }
     WriteFiles(update, contents.newFiles, "new");
     if (contents.oldVersions) WriteFiles(install, contents.newFiles, "old");
     SyncFileSystemOf(base);

@@ -1,6 +1,6 @@
-// A sample install for the promotion: app/ and app/update/ with count new files, named
-// file-0000000.dat onwards, and, when asked, the old versions of them in app/ and the updater in
-// app/update/.
+// A sample install for the promotion: app/ with its main program (an empty app/Telmaro.exe) and
+// app/update/ with count new files, named file-0000000.dat onwards, and, when asked, the old
+// versions of them in app/ and the updater in app/update/.
 #pragma once
 
 #include <string>

@@ -9,7 +9,8 @@ set(NORBE_LAYER_CORE_SOURCES core/Errors.cpp core/Handles.cpp core/LocalTime.cpp
 set(NORBE_LAYER_TEXT_SOURCES text/Names.cpp text/CodePage.cpp text/WildcardMatch.cpp)
 set(NORBE_LAYER_FILES_SOURCES
   files/Files.cpp files/FileEntries.cpp files/FileMove.cpp files/Find.cpp
-  files/Durability.cpp files/FileIdentity.cpp files/MomentaryFailure.cpp)
+  files/Durability.cpp files/FileIdentity.cpp files/MomentaryFailure.cpp
+  files/ReplacingMove.cpp)
 set(NORBE_LAYER_PROCESS_SOURCES
   process/Process.cpp process/CommandLine.cpp process/CommandLineRules.cpp
   process/ModulePath.cpp process/StarterProcess.cpp)

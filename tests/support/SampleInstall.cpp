@@ -42,6 +42,15 @@ ProgramResult SampleInstall::Run(const CString& arguments)
     return result;
 }
 
+ProgramResult SampleInstall::RunThrough(
+    const std::function<ProgramResult(const CString& updater)>& start)
+{
+    m_started = std::time(nullptr);
+    const ProgramResult result = start(m_updater);
+    m_ended = std::time(nullptr);
+    return result;
+}
+
 ::testing::AssertionResult SampleInstall::LogIs(const std::vector<CString>& messages) const
 {
     const std::string log = Log();
@@ -110,6 +119,13 @@ CString MoveErrorMessage(int code)
 {
     CString message;
     message.Format(TEXT("Ошибка перемещения %d"), code);
+    return message;
+}
+
+CString RelaunchErrorMessage(int code)
+{
+    CString message;
+    message.Format(TEXT("Ошибка запуска %d"), code);
     return message;
 }
 

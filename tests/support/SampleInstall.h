@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
 
     // Runs the copied program with these arguments after its path; notes the clock around it.
     ProgramResult Run(const CString& arguments);
+    // Runs the copied program as start does it (say, under another account), which gets the
+    // program's path and waits for its end; notes the clock around it as Run does.
+    ProgramResult RunThrough(const std::function<ProgramResult(const CString& updater)>& start);
 
     std::string Log() const { return ReadBytes(LogPath()); }
 
@@ -52,6 +56,7 @@ CString DeletionMessage(LPCWSTR name);
 CString DeletionErrorMessage(int code);
 CString MoveMessage(LPCWSTR name);
 CString MoveErrorMessage(int code);
+CString RelaunchErrorMessage(int code);
 
 // The bare file name of a path.
 CString FileNameOf(const CString& path);

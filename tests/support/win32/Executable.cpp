@@ -1,0 +1,3 @@
+#include "Executable.h"
+
+bool SetExecutable(const CString&, bool) { return true; }
