@@ -143,8 +143,8 @@ std::string LinuxDirectory(const CString& directory)
 struct Case {
     const char* what;
     Confinement confinement;
-    // The code every move fails with. A mount of its own is another file system to a rename,
-    // and the updater replaces files by renames only.
+    // The code every move fails with. A mount of its own is another file system to a rename, so
+    // each file would be copied across; a source that cannot go is refused before the copy.
     int moveError;
 };
 
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
     Confined, ReadOnlyUpdateDirectory,
     ::testing::Values(Case{"StagedByAnotherAccount", Confinement::OtherAccount,
                            ERROR_ACCESS_DENIED},
-                      Case{"OnAReadOnlyMount", Confinement::ReadOnlyMount, ERROR_NOT_SAME_DEVICE}),
+                      Case{"OnAReadOnlyMount", Confinement::ReadOnlyMount, ERROR_WRITE_PROTECT}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
 
 }  // namespace

@@ -1,0 +1,13 @@
+// A directory of another file system, and a link that puts it inside a directory of ours: how a
+// test gets an update directory on another volume than its install without mount rights.
+#pragma once
+
+#include "AfxString.h"
+
+// A directory on a file system other than TempRoot's (with a trailing backslash), or empty
+// when there is none here. Linux: /dev/shm, a tmpfs. Windows: the same through Wine's Z: drive.
+CString OtherFileSystemRoot();
+
+// A symbolic link at link to the directory target (without a trailing backslash); false when
+// none could be made.
+bool MakeDirectoryLink(const CString& link, const CString& target);
