@@ -190,7 +190,9 @@ TEST_F(FileMoveTest, AReplacingMoveTakesTheOldFilesPlaceOrLeavesBothAsTheyWere)
         } else {
             ASSERT_TRUE(WriteLinuxFile(to, "old", 0444));
         }
-        if (row.sourceDirectoryReadOnly) ASSERT_EQ(chmod(sourceDirectory.c_str(), 0555), 0);
+        if (row.sourceDirectoryReadOnly) {
+            ASSERT_EQ(chmod(sourceDirectory.c_str(), 0555), 0);
+        }
         SetLastError(0);
         BOOL moved;
         {
