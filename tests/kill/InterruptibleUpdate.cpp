@@ -1,20 +1,13 @@
 #include "InterruptibleUpdate.h"
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
+#include "ProgressWatch.h"
 #include "ScopedHandle.h"
 #include "TestProcess.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 bool HasEnded(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
 
@@ -24,6 +17,7 @@ CString QuotedCommandLine(const CString& program) { return WCHAR('"') + program 
 struct StartedUpdater {
     CKernelHandle process;
     CKernelHandle thread;
+    PROCESS_INFORMATION info = {};
 };
 
 std::unique_ptr<StartedUpdater> StartUpdater(const CString& updater)
@@ -36,6 +30,7 @@ std::unique_ptr<StartedUpdater> StartUpdater(const CString& updater)
                         nullptr, &startup, &started))
         return nullptr;
     auto updaterProcess = std::make_unique<StartedUpdater>();
+    updaterProcess->info = started;
     updaterProcess->process.Reset(started.hProcess);
     updaterProcess->thread.Reset(started.hThread);
     return updaterProcess;
@@ -52,7 +47,9 @@ InterruptibleUpdate::InterruptibleUpdate()
     const CString updater = NorbeExecutable();
     m_updaterName = updater.Mid(updater.ReverseFind('\\') + 1);
     CopyProgram(updater, m_update + m_updaterName);
-    for (int i = 0; i < kFileCount; ++i) {
+    for (int n = 1; n <= kFileCount; ++n) {
+        // The main program (index 0) comes as the middle one.
+        const int i = n == kFileCount / 2 ? kMainProgramIndex : n < kFileCount / 2 ? n : n - 1;
         WriteBytes(m_update + NameOf(i), NewContents(i));
         if (HasOldVersion(i)) WriteBytes(m_install + NameOf(i), OldContents(i));
     }
@@ -77,38 +74,19 @@ std::string InterruptibleUpdate::OldContents(int index)
     return "old " + Narrow(NameOf(index)) + "\n";
 }
 
-// The waits spin: a sleep's granularity is coarse next to the time one file's promotion takes.
-InterruptedRun InterruptibleUpdate::RunAndKill(const KillPoint& point) const
+InterruptedRun InterruptibleUpdate::RunAndKill(int steps) const
 {
     InterruptedRun run;
-    const CString updater = m_update + m_updaterName;
-    CString commandLine = QuotedCommandLine(updater);  // the start may write to it
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started = {};
-    const Clock::time_point start = Clock::now();
-    if (!CreateProcessW(updater, commandLine.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &started))
-        return run;
-    const CKernelHandle process(started.hProcess);
-    const CKernelHandle thread(started.hThread);
+    ProgressWatch watch(m_install, m_update);
+    if (!watch.IsWatching()) return run;
+    const std::unique_ptr<StartedUpdater> updater = StartUpdater(m_update + m_updaterName);
+    if (!updater) return run;
     run.started = true;
-
-    Clock::time_point from = start;
-    bool ended = false;
-    if (point.afterLogAppears) {
-        const CString log = LogPath();
-        while (!(ended = HasEnded(process)) && !Exists(log)) {
-        }
-        from = Clock::now();
-        if (!ended) run.logAppeared = SecondsSince(start);
-    }
-    const auto delay = std::chrono::duration<double>(point.seconds);
-    const Clock::time_point deadline = from + std::chrono::duration_cast<Clock::duration>(delay);
-    while (!ended && Clock::now() < deadline) ended = HasEnded(process);
-    if (!ended) run.killed = TerminateProcess(process, 1) != FALSE;
-    WaitForSingleObject(process, INFINITE);
-    run.ended = SecondsSince(start);
+    watch.Follow(updater->info);
+    if (steps > 0) run.stepsSeen = watch.WaitForSteps(steps);
+    if (!HasEnded(updater->process)) run.killed = TerminateProcess(updater->process, 1) != FALSE;
+    WaitForSingleObject(updater->process, INFINITE);
+    if (!run.killed) run.stepsSeen = watch.WaitForSteps(steps);
     return run;
 }
 
@@ -121,7 +99,8 @@ bool InterruptibleUpdate::RunToEnd() const
 bool InterruptibleUpdate::RunTogether(int count) const
 {
     std::vector<std::unique_ptr<StartedUpdater>> updaters;
-    for (int i = 0; i < count; ++i) updaters.push_back(StartUpdater(m_update + m_updaterName));
+    for (int i = 0; i < count; ++i)
+        updaters.push_back(StartUpdater(m_update + m_updaterName));
     bool allEnded = true;
     for (const auto& updater : updaters) {
         if (!updater) return false;

@@ -1,32 +1,24 @@
-// A 1,000-file update in a temporary directory, for runs of the updater that are cut short:
-// install\ with the old versions of every other file, install\update\ with the updater and the
-// new files. Each file's contents name the file and its version and differ in length from its
-// neighbours', so a file that is not whole, or holds another's contents, shows. One of the files
-// is the main program, old and new: the one file the updater deletes before it moves its
-// replacement in.
+// A large update in a temporary directory (NORBE_KILL_FILES files), for runs of the updater that
+// are cut short: install\ with the old versions of every other file, install\update\ with the
+// updater and the new files. Each file's contents name the file and its version and differ in
+// length from its neighbours', so a file that is not whole, or holds another's contents, shows.
+// One of the files is the main program, old and new, written halfway through, so that it is
+// neither first nor last in any listing that follows the order of creation.
 #pragma once
 
 #include <string>
 
 #include "TestFiles.h"
 
-// When to kill the updater: so many seconds after its start, or after its log has appeared
-// (the promotion follows at once).
-struct KillPoint {
-    bool afterLogAppears = false;
-    double seconds = 0;
-};
-
 struct InterruptedRun {
-    bool started = false;
-    bool killed = false;        // false: it had ended by itself
-    double logAppeared = -1;    // seconds from the start, when it was waited for and came
-    double ended = 0;           // seconds from the start
+    bool started = false;  // and watched
+    bool killed = false;   // false: it had ended by itself
+    int stepsSeen = 0;     // when the kill was sent, or all of them when it ended by itself
 };
 
 class InterruptibleUpdate {
 public:
-    static const int kFileCount = 1000;
+    static const int kFileCount = NORBE_KILL_FILES;
     static const int kMainProgramIndex = 0;
 
     InterruptibleUpdate();
@@ -42,8 +34,9 @@ public:
     static std::string OldContents(int index);
     static bool HasOldVersion(int index) { return index % 2 == 0; }
 
-    // Runs the updater and kills it at point, unless it has ended by then.
-    InterruptedRun RunAndKill(const KillPoint& point) const;
+    // Runs the updater and kills it once at least steps of its steps are seen (0: at once),
+    // unless it has ended by then (ProgressWatch says what a step is).
+    InterruptedRun RunAndKill(int steps) const;
     // Runs the updater to its end; false when it did not end in a minute.
     bool RunToEnd() const;
     // Starts the updater count times at once and waits for all; false when one did not start,

@@ -15,7 +15,7 @@ TEST(TwoUpdaters, StartedTogetherOnOneInstallLoseNothing)
         ASSERT_TRUE(update.RunTogether(2));
         UpdateState files;
         LogState log;
-        ASSERT_TRUE(CheckFiles(update, files));
+        ASSERT_TRUE(CheckFiles(update, files, Leftovers::AreDamage));
         EXPECT_TRUE(files.staged.empty()) << files.staged.size() << " files left staged";
         EXPECT_TRUE(CheckLog(update, log));
     }

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,20 +49,38 @@ std::string Shown(const std::string& bytes)
     return shown + (bytes.size() > 80 ? "..." : "");
 }
 
+struct ByText {
+    bool operator()(const CString& a, const CString& b) const { return a.Compare(b) < 0; }
+};
+typedef std::set<CString, ByText> NameSet;
+
+NameSet NamesIn(const CString& directory)
+{
+    const std::vector<CString> listed = ListNames(directory);
+    return NameSet(listed.begin(), listed.end());
+}
+
+// The two listings, each made once: a thousand files' existence asked one by one would cost a
+// thousand more calls (under Wine, each a round trip to its server).
+struct Listings {
+    NameSet installed;
+    NameSet staged;
+};
+
 // The faults of one file's two places, or an empty text.
-std::string FaultOf(int index, const InterruptibleUpdate& update, bool& promoted)
+std::string FaultOf(int index, const InterruptibleUpdate& update, const Listings& listings,
+                    bool& promoted, bool& old)
 {
     const CString name = InterruptibleUpdate::NameOf(index);
     const std::string expected = InterruptibleUpdate::NewContents(index);
-    const CString staged = update.UpdateDir() + name;
-    const CString installed = update.InstallDir() + name;
-    const bool isStaged = Exists(staged);
-    const bool isInstalled = Exists(installed);
-    const std::string stagedBytes = isStaged ? ReadBytes(staged) : std::string();
-    const std::string installedBytes = isInstalled ? ReadBytes(installed) : std::string();
+    const bool isStaged = listings.staged.count(name) != 0;
+    const bool isInstalled = listings.installed.count(name) != 0;
+    const std::string stagedBytes = isStaged ? ReadBytes(update.UpdateDir() + name) : std::string();
+    const std::string installedBytes =
+        isInstalled ? ReadBytes(update.InstallDir() + name) : std::string();
     promoted = isInstalled && installedBytes == expected;
-    const bool old = InterruptibleUpdate::HasOldVersion(index) &&
-                     installedBytes == InterruptibleUpdate::OldContents(index);
+    old = InterruptibleUpdate::HasOldVersion(index) &&
+          installedBytes == InterruptibleUpdate::OldContents(index);
     if (isStaged && stagedBytes != expected)
         return Narrow(name) + " in the update directory holds \"" + Shown(stagedBytes) + "\"";
     if (isInstalled && !promoted && !old)
@@ -72,43 +91,45 @@ std::string FaultOf(int index, const InterruptibleUpdate& update, bool& promoted
     return std::string();
 }
 
-struct ByText {
-    bool operator()(const CString& a, const CString& b) const { return a.Compare(b) < 0; }
-};
-typedef std::set<CString, ByText> NameSet;
-
-// The first name in directory that is not one of allowed.
-std::string StrayIn(const CString& directory, const NameSet& allowed)
+// Each named as the install directory sees it.
+void AddLeftovers(const NameSet& listed, const NameSet& expected, LPCWSTR directory,
+                  std::vector<CString>& leftovers)
 {
-    for (const CString& name : ListNames(directory))
-        if (!allowed.count(name)) return Narrow(name);
-    return std::string();
+    for (const CString& name : listed)
+        if (!expected.count(name)) leftovers.push_back(directory + name);
 }
 
-enum class LineForm { None, Deletion, DeletionError, Move, MoveError };
+enum class LineForm { None, Deletion, DeletionError, Move, MoveError, RelaunchError };
 
 }  // namespace
 
-::testing::AssertionResult CheckFiles(const InterruptibleUpdate& update, UpdateState& state)
+::testing::AssertionResult CheckFiles(const InterruptibleUpdate& update, UpdateState& state,
+                                      Leftovers leftovers)
 {
+    Listings listings;
+    listings.installed = NamesIn(update.InstallDir());
+    listings.staged = NamesIn(update.UpdateDir());
     NameSet updateNames = {update.UpdaterName()};
     NameSet installNames = {TEXT("update"), TEXT("update_telmaro.log")};
     for (int i = 0; i < InterruptibleUpdate::kFileCount; ++i) {
-        bool promoted = false;
-        const std::string fault = FaultOf(i, update, promoted);
+        bool promoted = false, old = false;
+        const std::string fault = FaultOf(i, update, listings, promoted, old);
         if (!fault.empty()) return ::testing::AssertionFailure() << fault;
         (promoted ? state.promoted : state.staged).insert(i);
+        if (old) ++state.oldInstalled;
         updateNames.insert(InterruptibleUpdate::NameOf(i));
         installNames.insert(InterruptibleUpdate::NameOf(i));
     }
-    const std::string strayStaged = StrayIn(update.UpdateDir(), updateNames);
-    if (!strayStaged.empty())
-        return ::testing::AssertionFailure() << "a stray " << strayStaged
-                                             << " in the update directory";
-    const std::string strayInstalled = StrayIn(update.InstallDir(), installNames);
-    if (!strayInstalled.empty())
-        return ::testing::AssertionFailure() << "a stray " << strayInstalled
-                                             << " in the install directory";
+    // The main program is never absent, whatever else is: without it there is no install.
+    const CString mainProgram = InterruptibleUpdate::NameOf(InterruptibleUpdate::kMainProgramIndex);
+    if (!listings.installed.count(mainProgram))
+        return ::testing::AssertionFailure()
+               << "no " << Narrow(mainProgram) << " in the install directory";
+    AddLeftovers(listings.staged, updateNames, TEXT("update\\"), state.leftovers);
+    AddLeftovers(listings.installed, installNames, TEXT(""), state.leftovers);
+    if (leftovers == Leftovers::AreDamage && !state.leftovers.empty())
+        return ::testing::AssertionFailure() << state.leftovers.size() << " names left over, first "
+                                             << Narrow(state.leftovers.front());
     return ::testing::AssertionSuccess();
 }
 
@@ -121,6 +142,8 @@ constexpr size_t kPageSize = 4096;
     const std::string deletionError = Ansi(TEXT("Ошибка удаления "));
     const std::string move = Ansi(TEXT("Перемещение файла '"));
     const std::string moveError = Ansi(TEXT("Ошибка перемещения "));
+    // The sample's main program is no program: its start fails, and says so.
+    const std::string relaunchError = Ansi(TEXT("Ошибка запуска "));
     std::map<std::string, int> names;
     for (int i = 0; i < InterruptibleUpdate::kFileCount; ++i)
         names[Ansi(InterruptibleUpdate::NameOf(i))] = i;
@@ -153,14 +176,17 @@ constexpr size_t kPageSize = 4096;
         } else if (StartsWith(message, moveError) &&
                    IsErrorCode(message.substr(moveError.size()))) {
             form = LineForm::MoveError;
+        } else if (StartsWith(message, relaunchError) &&
+                   IsErrorCode(message.substr(relaunchError.size()))) {
+            form = LineForm::RelaunchError;
         } else if (StartsWith(message, move) && message.size() > move.size() &&
                    message.back() == '\'') {
             moved = message.substr(move.size(), message.size() - move.size() - 1);
             if (names.count(moved)) form = LineForm::Move;
         }
         if (form == LineForm::None)
-            return ::testing::AssertionFailure() << "line " << log.lines << " is \"" << Shown(line)
-                                                 << "\"";
+            return ::testing::AssertionFailure()
+                   << "line " << log.lines << " is \"" << Shown(line) << "\"";
         // Nothing stands in the way of any move here: a failed one is a fault.
         if (form == LineForm::MoveError)
             return ::testing::AssertionFailure()

@@ -190,7 +190,9 @@ TEST_F(FileMoveTest, AReplacingMoveTakesTheOldFilesPlaceOrLeavesBothAsTheyWere)
         } else {
             ASSERT_TRUE(WriteLinuxFile(to, "old", 0444));
         }
-        if (row.sourceDirectoryReadOnly) ASSERT_EQ(chmod(sourceDirectory.c_str(), 0555), 0);
+        if (row.sourceDirectoryReadOnly) {
+            ASSERT_EQ(chmod(sourceDirectory.c_str(), 0555), 0);
+        }
         SetLastError(0);
         BOOL moved;
         {
@@ -203,11 +205,15 @@ TEST_F(FileMoveTest, AReplacingMoveTakesTheOldFilesPlaceOrLeavesBothAsTheyWere)
             EXPECT_FALSE(LinuxEntryExists(from));
         } else {
             EXPECT_EQ(ReadLinuxFile(from), "new");
-            if (row.inTheWay == InTheWay::ReadOnlyFile) EXPECT_EQ(ReadLinuxFile(to), "old");
-            if (row.inTheWay == InTheWay::Directory) EXPECT_TRUE(LinuxEntryExists(to + "/."));
+            if (row.inTheWay == InTheWay::ReadOnlyFile) {
+                EXPECT_EQ(ReadLinuxFile(to), "old");
+            } else {
+                EXPECT_TRUE(LinuxEntryExists(to + "/."));
+            }
         }
-        for (const std::string& name : LinuxNamesIn(destinationRoot.Path()))
+        for (const std::string& name : LinuxNamesIn(destinationRoot.Path())) {
             EXPECT_NE(name.rfind(".norbe-move-", 0), 0u) << "a temporary stays: " << name;
+        }
     }
 }
 

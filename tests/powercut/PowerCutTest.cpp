@@ -2,42 +2,48 @@
 // files nobody flushed. At each point the file system is shut down without writing out its
 // journal, so only what had been committed survives; then it is mounted again (the journal
 // replayed) and checked: every file whole, old or new, in the install, or whole and new in the
-// update directory; the log of whole lines; and a second run completes the update.
+// update directory; a main program, old or new, in the install; the log of whole lines; and a
+// second run completes the update and leaves no name behind that is not the update's.
 //
-// Most cuts come a random time after the old program's deletion, each right after a forced
-// journal commit (what any program's fsync does), so that the deletions and moves so far are on
-// disk; the others come after the updater has ended, with no commit of the test's own: a
-// finished update must be on disk by itself. The seed is printed; NORBE_POWERCUT_SEED=<seed>
-// repeats a choice of points.
-#include <gtest/gtest.h>
-
+// The cuts are placed by progress, never by time: once the updater has made at least so many
+// changes in the two directories (entries made, removed or renamed, files written), the counts
+// spread over the changes of a whole run counted first, from the first change on (a cut before
+// it would cut the staging, which nobody has flushed, not the update). There the updater is
+// stopped, the journal committed (what any program's fsync does, so that the changes so far are
+// on disk) and the power cut. A count past the whole run's cuts once the updater has ended, with
+// no commit of the test's own: a finished update must be on disk by itself. The seed is
+// printed; NORBE_POWERCUT_SEED=<seed> repeats a choice of points.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <iostream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "DirectoryEvents.h"
 #include "LoopFileSystem.h"
 #include "Names.h"
-#include "posix/LayerText.h"
+#include "ProgressTargets.h"
 #include "StagedUpdate.h"
 #include "TestFiles.h"
 #include "TestProcess.h"
+#include "posix/LayerText.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kPoints = 120;
+// The share of the counts that lies past a whole run's changes: cuts after the updater's end.
 constexpr double kAfterEndShare = 0.1;
+// The cuts whose faults are shown; the rest are counted.
+constexpr int kDamageShown = 5;
 
 unsigned SeedOfRun()
 {
@@ -46,29 +52,11 @@ unsigned SeedOfRun()
     return std::random_device()();
 }
 
-bool Exists(const std::string& path)
-{
-    struct stat status;
-    return lstat(path.c_str(), &status) == 0;
-}
-
-bool HasEnded(pid_t pid, bool& ended)
-{
-    if (!ended) ended = waitpid(pid, nullptr, WNOHANG) == pid;
-    return ended;
-}
-
-void EndAndReap(pid_t pid, bool ended)
-{
-    if (ended) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-// When to cut: so long after the old program's deletion, or once the updater has ended.
-struct CutPoint {
-    bool afterEnd = false;
-    double seconds = 0;
+// What one life of the file system came to.
+struct CutOutcome {
+    std::vector<std::string> faults;
+    bool updaterEnded = false;  // before the cut, by itself
+    int changes = 0;            // the changes seen when the power went
 };
 
 class PowerCutTest : public ::testing::Test {
@@ -101,40 +89,43 @@ protected:
 
     std::string Updater() const { return Std(LinuxPathOf(NorbeExecutable())); }
 
-    // One life of the file system: staged, updated, cut at point, mounted again and checked,
-    // updated again and checked. Returns the faults found; seconds gets the time from the
-    // deletion to the updater's end when the cut waited for it.
-    std::vector<std::string> CutAt(const CutPoint& point, double* promotionSeconds = nullptr)
+    // One life of the file system: staged, updated, cut once at least changes changes are seen
+    // (or once the updater has ended), mounted again and checked, updated again and checked.
+    CutOutcome CutAfter(int changes)
     {
-        if (!m_fileSystem->MountFresh()) return {"mount of a fresh image failed"};
+        CutOutcome outcome;
+        std::vector<std::string>& faults = outcome.faults;
+        if (!m_fileSystem->MountFresh()) return {{"mount of a fresh image failed"}};
         const StagedUpdate update(m_fileSystem->MountPoint());
-        if (!update.Stage(Updater())) return {"staging failed"};
+        if (!update.Stage(Updater())) return {{"staging failed"}};
+        DirectoryEvents events({update.InstallDir(), update.UpdateDir()},
+                               DirectoryEvents::kChanges);
+        if (!events.IsWatching()) return {{"cannot watch the install"}};
         const pid_t updater = update.StartUpdater();
-        if (updater < 0) return {"the updater did not start"};
-
-        bool ended = false;
-        while (!HasEnded(updater, ended) && Exists(update.OldProgramPath())) {
-        }
-        const Clock::time_point deleted = Clock::now();
-        if (point.afterEnd) {
+        if (updater < 0) return {{"the updater did not start"}};
+        if (!events.Follow(updater)) {
+            kill(updater, SIGKILL);
             waitpid(updater, nullptr, 0);
-            ended = true;
-            if (promotionSeconds)
-                *promotionSeconds =
-                    std::chrono::duration<double>(Clock::now() - deleted).count();
-        } else {
-            const auto delay = std::chrono::duration_cast<Clock::duration>(
-                std::chrono::duration<double>(point.seconds));
-            while (!HasEnded(updater, ended) && Clock::now() < deleted + delay) {
-            }
-            if (!m_fileSystem->CommitJournal()) return {"forced commit failed"};
+            return {{"cannot follow the updater"}};
         }
-        if (!m_fileSystem->CutPower()) return {"shutdown of the file system failed"};
-        EndAndReap(updater, ended);
-        if (!m_fileSystem->Unmount() || !m_fileSystem->Mount()) return {"remount failed"};
 
-        std::vector<std::string> faults = update.FaultsAfterCut();
-        if (point.afterEnd) {
+        outcome.changes = events.WaitFor(changes);
+        outcome.updaterEnded = waitpid(updater, nullptr, WNOHANG) == updater;
+        if (!outcome.updaterEnded) {
+            // Held where it was seen, so that the commit takes exactly the changes so far.
+            kill(updater, SIGSTOP);
+            if (!m_fileSystem->CommitJournal()) faults.push_back("forced commit failed");
+        }
+        if (!m_fileSystem->CutPower()) faults.push_back("shutdown of the file system failed");
+        if (!outcome.updaterEnded) {
+            kill(updater, SIGKILL);
+            waitpid(updater, nullptr, 0);
+        }
+        if (!faults.empty()) return outcome;
+        if (!m_fileSystem->Unmount() || !m_fileSystem->Mount()) return {{"remount failed"}};
+
+        faults = update.FaultsAfterCut();
+        if (outcome.updaterEnded) {
             for (const std::string& fault : update.FaultsOfCompleteUpdate())
                 faults.push_back("after the updater's end: " + fault);
         }
@@ -148,8 +139,11 @@ protected:
                     faults.push_back("after a second run: " + fault);
             }
         }
+        // Whatever is left now stays for good.
+        for (const std::string& leftover : update.Leftovers())
+            faults.push_back(leftover);
         if (!m_fileSystem->Unmount()) faults.push_back("unmount failed");
-        return faults;
+        return outcome;
     }
 
     int m_machineLock = -1;
@@ -159,38 +153,37 @@ protected:
 
 TEST_F(PowerCutTest, NothingIsLostAtAnyCut)
 {
-    // The promotion's length on this machine, from a cut that waits for the end.
-    CutPoint atEnd;
-    atEnd.afterEnd = true;
-    double promotion = 0;
-    const std::vector<std::string> firstFaults = CutAt(atEnd, &promotion);
-    EXPECT_TRUE(firstFaults.empty()) << "cut after the end: " << firstFaults.front();
+    // The changes of a whole run, from a cut once the updater has ended.
+    const CutOutcome whole = CutAfter(INT_MAX);
+    EXPECT_TRUE(whole.faults.empty()) << "cut after the end: " << whole.faults.front();
+    ASSERT_TRUE(whole.updaterEnded);
+    ASSERT_GT(whole.changes, 0) << "no change by the updater seen";
 
     const unsigned seed = SeedOfRun();
-    std::cout << "power-cut seed " << seed << " (NORBE_POWERCUT_SEED repeats it); promotion "
-              << promotion * 1000 << " ms" << std::endl;
+    std::cout << "power-cut seed " << seed << " (NORBE_POWERCUT_SEED repeats it); a whole run "
+              << whole.changes << " changes" << std::endl;
     std::mt19937 random(seed);
-    std::uniform_real_distribution<double> share(0, 1);
+    const int spread = static_cast<int>(whole.changes * (1 + kAfterEndShare));
 
-    int damagedPoints = 0;
+    int damagedPoints = 0, afterEnd = 0;
     size_t faultCount = 0;
-    for (int i = 0; i < kPoints; ++i) {
-        CutPoint point;
-        point.afterEnd = share(random) < kAfterEndShare;
-        point.seconds = share(random) * promotion * 1.2;
-        const std::vector<std::string> faults = CutAt(point);
-        if (faults.empty()) continue;
+    for (const int spreadChanges : StepsSpreadOver(spread - 1, kPoints, random)) {
+        const int changes = 1 + spreadChanges;
+        const CutOutcome outcome = CutAfter(changes);
+        if (outcome.updaterEnded) ++afterEnd;
+        if (outcome.faults.empty()) continue;
         ++damagedPoints;
-        faultCount += faults.size();
-        if (damagedPoints <= 5) {
-            std::cout << "cut " << i << " at "
-                      << (point.afterEnd ? "the end" : std::to_string(point.seconds * 1000) + " ms")
-                      << ": " << faults.size()
-                      << " faults, first: " << faults.front() << std::endl;
+        faultCount += outcome.faults.size();
+        if (damagedPoints <= kDamageShown) {
+            std::cout << "cut after " << changes << " changes ("
+                      << (outcome.updaterEnded ? "the updater had ended"
+                                               : std::to_string(outcome.changes) + " seen")
+                      << "): " << outcome.faults.size()
+                      << " faults, first: " << outcome.faults.front() << std::endl;
         }
     }
-    std::cout << kPoints << " cuts, " << damagedPoints << " with damage, " << faultCount
-              << " faults in all" << std::endl;
+    std::cout << kPoints << " cuts (" << afterEnd << " after the updater's end), " << damagedPoints
+              << " with damage, " << faultCount << " faults in all" << std::endl;
     EXPECT_EQ(damagedPoints, 0) << "seed " << seed;
 }
 

@@ -1,11 +1,14 @@
 #include "StagedUpdate.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <regex>
+#include <set>
 
 extern char** environ;
 
@@ -16,7 +19,8 @@ bool WriteUnflushed(const std::string& path, const std::string& bytes, mode_t mo
 {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return false;
-    const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    const bool written =
+        write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     return close(fd) == 0 && written;
 }
 
@@ -33,7 +37,8 @@ FileState Read(const std::string& path)
     state.exists = true;
     char buffer[65536];
     ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) state.contents.append(buffer, static_cast<size_t>(n));
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        state.contents.append(buffer, static_cast<size_t>(n));
     close(fd);
     return state;
 }
@@ -42,7 +47,21 @@ std::string Describe(const FileState& state)
 {
     if (!state.exists) return "missing";
     if (state.contents.empty()) return "empty";
-    return std::to_string(state.contents.size()) + " bytes \"" + state.contents.substr(0, 24) + "...\"";
+    return std::to_string(state.contents.size()) + " bytes \"" + state.contents.substr(0, 24) +
+           "...\"";
+}
+
+// The entries of a directory, without "." and "..".
+std::set<std::string> NamesIn(const std::string& directory)
+{
+    std::set<std::string> names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
+    if (!listing) return names;
+    while (const dirent* entry = readdir(listing.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.insert(name);
+    }
+    return names;
 }
 
 }  // namespace
@@ -78,7 +97,8 @@ bool StagedUpdate::Stage(const std::string& updaterProgram) const
     if (program.contents.empty() || !WriteUnflushed(m_update + "norbe", program.contents, 0755))
         return false;
     for (int i = -1; i < kFileCount; ++i) {
-        if (HasOldVersion(i) && !WriteUnflushed(m_install + NameOf(i), OldContents(i))) return false;
+        if (HasOldVersion(i) && !WriteUnflushed(m_install + NameOf(i), OldContents(i)))
+            return false;
         if (!WriteUnflushed(m_update + NameOf(i), NewContents(i))) return false;
     }
     return true;
@@ -91,14 +111,17 @@ std::vector<std::string> StagedUpdate::FaultsAfterCut() const
         const std::string name = NameOf(i);
         const FileState installed = Read(m_install + name);
         const FileState staged = Read(m_update + name);
-        const bool installedWhole =
-            !installed.exists || installed.contents == NewContents(i) ||
-            (HasOldVersion(i) && installed.contents == OldContents(i));
+        const bool installedWhole = !installed.exists || installed.contents == NewContents(i) ||
+                                    (HasOldVersion(i) && installed.contents == OldContents(i));
         const bool stagedWhole = !staged.exists || staged.contents == NewContents(i);
         const bool newKept = installed.contents == NewContents(i) || staged.exists;
         if (installedWhole && stagedWhole && newKept) continue;
-        faults.push_back(name + ": install " + Describe(installed) + ", update " + Describe(staged));
+        faults.push_back(name + ": install " + Describe(installed) + ", update " +
+                         Describe(staged));
     }
+    // The main program is never absent, whatever else is: without it there is no install.
+    if (!Read(MainProgramPath()).exists)
+        faults.push_back("no Telmaro.exe in the install directory");
     const std::string logFault = LogFault(Read(m_install + "update_telmaro.log").contents);
     if (!logFault.empty()) faults.push_back(logFault);
     return faults;
@@ -116,6 +139,19 @@ std::vector<std::string> StagedUpdate::FaultsOfCompleteUpdate() const
                          Describe(staged));
     }
     return faults;
+}
+
+std::vector<std::string> StagedUpdate::Leftovers() const
+{
+    std::set<std::string> installNames = {"update", "update_telmaro.log"};
+    for (int i = -1; i < kFileCount; ++i)
+        installNames.insert(NameOf(i));
+    std::vector<std::string> leftovers;
+    for (const std::string& name : NamesIn(m_install))
+        if (!installNames.count(name)) leftovers.push_back("left over: " + name);
+    for (const std::string& name : NamesIn(m_update))
+        if (name != "norbe") leftovers.push_back("left over: update/" + name);
+    return leftovers;
 }
 
 bool StagedUpdate::HasFilesToMove() const
@@ -141,7 +177,7 @@ std::string LogFault(const std::string& log)
     static const std::regex line(
         "\\d{2}\\.\\d{2}\\.\\d{4}/\\d{2}:\\d{2}:\\d{2} : "
         "(Удаление 'Telmaro\\.exe'|Ошибка удаления -?\\d+|Перемещение файла '[^'\\r\\n]*'|"
-        "Ошибка перемещения -?\\d+)\r\n");
+        "Ошибка перемещения -?\\d+|Ошибка запуска -?\\d+)\r\n");
     size_t at = 0;
     while (at < log.size()) {
         const size_t end = log.find("\r\n", at);

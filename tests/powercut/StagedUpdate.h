@@ -17,16 +17,20 @@ public:
 
     const std::string& InstallDir() const { return m_install; }
     const std::string& UpdateDir() const { return m_update; }
-    std::string OldProgramPath() const { return m_install + "Telmaro.exe"; }
+    std::string MainProgramPath() const { return m_install + "Telmaro.exe"; }
 
     bool Stage(const std::string& updaterProgram) const;
 
     // What holds after a cut at any point: every file whole, old or new, in the install, or whole
-    // and new still in the update directory; the log of whole lines only. Each fault is a line
-    // of the result.
+    // and new still in the update directory; a main program, old or new, in the install; the log
+    // of whole lines only. Each fault is a line of the result.
     std::vector<std::string> FaultsAfterCut() const;
     // What holds once a run has ended: every new file in the install, none left to move.
     std::vector<std::string> FaultsOfCompleteUpdate() const;
+    // What holds of an update that is over: no name in either directory but the update's own
+    // (its files, the log, the update directory, the updater), so nothing a cut run set aside or
+    // began is left for good.
+    std::vector<std::string> Leftovers() const;
 
     // Whether a staged file is still in the update directory, under any name but the updater's.
     bool HasFilesToMove() const;
@@ -44,5 +48,5 @@ private:
     std::string m_update;
 };
 
-// Whether the log holds whole lines only, each one of its four forms; empty when it does.
+// Whether the log holds whole lines only, each one of its forms; empty when it does.
 std::string LogFault(const std::string& log);

@@ -7,6 +7,17 @@
 
 namespace {
 
+// The name with its ASCII letters in capitals.
+CString InCapitals(const CString& name)
+{
+    CString capitals;
+    for (int i = 0; i < name.GetLength(); ++i) {
+        const WCHAR ch = name.GetAt(i);
+        capitals += (ch >= 'a' && ch <= 'z') ? WCHAR(ch - 'a' + 'A') : ch;
+    }
+    return capitals;
+}
+
 class FileWork : public ::testing::Test {
 protected:
     ProgramResult RunUpdate()
@@ -146,11 +157,7 @@ TEST_F(FileWork, SubDirectoriesAndTheUpdaterItselfStayUnlogged)
 TEST_F(FileWork, ANameDifferingFromTheUpdatersOnlyInCaseIsMoved)
 {
     const CString own = FileNameOf(sample.Updater());
-    CString capitals;
-    for (int i = 0; i < own.GetLength(); ++i) {
-        const WCHAR ch = own.GetAt(i);
-        capitals += (ch >= 'a' && ch <= 'z') ? WCHAR(ch - 'a' + 'A') : ch;
-    }
+    const CString capitals = InCapitals(own);
     if (Exists(sample.Staged(capitals))) GTEST_SKIP() << "names here do not differ by case";
     WriteBytes(sample.Staged(capitals), "not the updater");
     WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
@@ -167,11 +174,7 @@ TEST_F(FileWork, ANameDifferingFromTheUpdatersOnlyInCaseIsMoved)
 TEST_F(FileWork, StartedUnderAnotherSpellingOfItsNameTheUpdaterStays)
 {
     const CString own = FileNameOf(sample.Updater());
-    CString capitals;
-    for (int i = 0; i < own.GetLength(); ++i) {
-        const WCHAR ch = own.GetAt(i);
-        capitals += (ch >= 'a' && ch <= 'z') ? WCHAR(ch - 'a' + 'A') : ch;
-    }
+    const CString capitals = InCapitals(own);
     const CString respelt = sample.Staged(capitals);
     if (!Exists(respelt)) GTEST_SKIP() << "names here differ by case";
     WriteBytes(sample.Installed(TEXT("Telmaro.exe")), "old");
