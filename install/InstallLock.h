@@ -5,8 +5,6 @@
 // is the hand-over mutex alone.
 #pragma once
 
-#include "AfxString.h"
-
 // Returns once no other updater holds the lock of this updater's install, and then holds it
 // until ReleaseInstallLock or the end of the process (so a killed updater frees it at once). No
 // time limit. Takes nothing when the install directory is unknown, and goes on unlocked when the
@@ -15,7 +13,3 @@ void WaitForInstallLock();
 
 // Gives the lock back; nothing when none is held.
 void ReleaseInstallLock();
-
-// The named mutex by which updaters took turns before the install had a lock of its own: ASCII
-// letters count alike in either case. No updater takes it any more.
-CString InstallLockName(const CString& installDirectory);

@@ -11,7 +11,7 @@
 #include "HandoverTesting.h"
 #include "TestProcess.h"
 #include "handover/HandoverMutexName.h"
-#include "install/InstallLock.h"
+#include "DirectoryLock.h"
 
 namespace {
 
@@ -161,13 +161,13 @@ bool HandoverMutexExists()
 
 // Waits until no updater holds the install's lock and nobody has the hand-over mutex open: then
 // every updater that had taken the lock has ended, and so has the main program it relaunched.
-// Whether that came within a minute.
+// Whether the lock could be had, and the mutex went within a minute.
 bool UpdatersHaveEnded(const CString& installDir)
 {
-    const CKernelHandle lock(CreateMutexW(nullptr, FALSE, InstallLockName(installDir)));
-    const DWORD waited = WaitForSingleObject(lock, 60000);
-    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return false;
-    ReleaseMutex(lock);
+    {
+        const CKernelHandle lock(WaitForDirectoryLock(installDir));
+        if (!lock.IsValid()) return false;
+    }
     for (const DWORD start = GetTickCount(); HandoverMutexExists(); Sleep(10))
         if (GetTickCount() - start > 60000) return false;
     return true;
