@@ -1,0 +1,3 @@
+#include "DeepStart.h"
+
+ProgramResult RunBeneathCreateProcess(const CString&, const CString&) { return ProgramResult(); }
