@@ -58,7 +58,7 @@ BOOL StartMainProgram()
     // The image goes unquoted (a quoted image name is refused), so the platform runs exactly
     // this file and searches for nothing; the quotes belong to the command line alone. The
     // updater does not wait for the main program and has no use for its handles.
-    return StartProgram(image, RelaunchCommandLine(image));
+    return StartProgram(RelaunchImage(image), RelaunchCommandLine(image));
 }
 
 // Whether the starter had the mutex open: then it is free now, and the updater holds none of it.

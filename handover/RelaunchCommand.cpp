@@ -1,11 +1,17 @@
 #include "handover/RelaunchCommand.h"
 
+#include "LongPath.h"
 #include "handover/HandoverMutexName.h"
 #include "handover/LaunchPath.h"
 
 CString MainProgramImage(const CInstallPaths& paths)
 {
     return paths.installDirectory.IsEmpty() ? CString() : paths.mainExecutablePath;
+}
+
+CString RelaunchImage(const CString& mainExecutablePath)
+{
+    return CString(CLongPath(mainExecutablePath));
 }
 
 CString RelaunchCommandLine(const CString& mainExecutablePath)

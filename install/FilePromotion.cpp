@@ -1,5 +1,6 @@
 #include "install/FilePromotion.h"
 
+#include "LongPath.h"
 #include "ScopedHandle.h"
 #include "install/InstallContents.h"
 #include "install/Replacement.h"
@@ -61,7 +62,7 @@ void PromoteNewFiles(CLogFile* log)
     // search is ended with FindClose, the call that owns search handles (CloseHandle does not
     // close one on Windows).
     WIN32_FIND_DATAW entry;
-    CFindHandle search(FindFirstFileW(paths.updateDirectory + TEXT("*"), &entry));
+    CFindHandle search(FindFirstFileW(CLongPath(paths.updateDirectory + TEXT("*")), &entry));
     if (!search.IsValid()) return;
     CEntryPaths entryPaths;
     do {

@@ -1,6 +1,7 @@
 #include "install/InstallContents.h"
 
 #include "FileIdentity.h"
+#include "LongPath.h"
 #include "ScopedHandle.h"
 #include "res/ResourceIds.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 bool IsFile(const CString& path)
 {
-    const DWORD attributes = GetFileAttributesW(path);
+    const DWORD attributes = GetFileAttributesW(CLongPath(path));
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -34,7 +35,7 @@ bool IsTheUpdater(const CInstallPaths& paths, LPCWSTR name)
 bool HasStagedFiles(const CInstallPaths& paths)
 {
     WIN32_FIND_DATAW entry;
-    const CFindHandle search(FindFirstFileW(paths.updateDirectory + TEXT("*"), &entry));
+    const CFindHandle search(FindFirstFileW(CLongPath(paths.updateDirectory + TEXT("*")), &entry));
     if (!search.IsValid()) return false;
     do {
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&

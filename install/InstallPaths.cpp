@@ -1,5 +1,6 @@
 #include "install/InstallPaths.h"
 
+#include "LongPath.h"
 #include "install/ModulePathQuery.h"
 #include "res/ResourceIds.h"
 
@@ -30,7 +31,15 @@ CInstallPaths InstallPathsFromModuleQuery(LPCWSTR buffer, DWORD bufferSize, DWOR
 
 CInstallPaths DeriveInstallPaths()
 {
-    WCHAR buffer[MAX_PATH] = {};
-    const DWORD result = QueryModulePath(buffer, MAX_PATH);
-    return InstallPathsFromModuleQuery(buffer, MAX_PATH, result);
+    // The system fills what fits and reports a path cut short with the buffer's whole size (XP
+    // without a terminator): the buffer doubles until the path fits, up to the most room a path
+    // can need. A path that still does not fit leaves the location unknown.
+    for (DWORD size = MAX_PATH;; size = size < kLongestPath / 2 ? size * 2 : kLongestPath) {
+        CString buffer;
+        const LPWSTR room = buffer.GetBuffer(static_cast<int>(size));
+        if (!room) return CInstallPaths();
+        const DWORD result = QueryModulePath(room, size);
+        if (result < size || size == kLongestPath)
+            return InstallPathsFromModuleQuery(room, size, result);
+    }
 }

@@ -3,5 +3,6 @@
 
 #include "SystemApi.h"
 
-// GetModuleFileNameW for the running program: its result, with the buffer filled as it fills it.
+// GetModuleFileNameW for the running program: its result, with the buffer filled as it fills it
+// (a path that does not fit gives size, and as much of the path as fits).
 DWORD QueryModulePath(LPWSTR buffer, DWORD size);

@@ -1,6 +1,7 @@
 #include "install/OldProgramRemoval.h"
 
 #include "Durability.h"
+#include "LongPath.h"
 #include "install/InstallContents.h"
 #include "install/Replacement.h"
 #include "log/LogLines.h"
@@ -13,7 +14,8 @@ namespace {
 bool NewMainProgramIsStaged(const CInstallPaths& paths, const CString& mainExecutableName)
 {
     if (IsTheUpdater(paths, mainExecutableName)) return false;
-    const DWORD attributes = GetFileAttributesW(paths.updateDirectory + mainExecutableName);
+    const DWORD attributes =
+        GetFileAttributesW(CLongPath(paths.updateDirectory + mainExecutableName));
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -21,7 +23,7 @@ bool NewMainProgramIsStaged(const CInstallPaths& paths, const CString& mainExecu
 // directory) or a directory (5), which no replacement changes into a deletion either.
 DWORD OldProgramAbsence(const CInstallPaths& paths)
 {
-    const DWORD attributes = GetFileAttributesW(paths.mainExecutablePath);
+    const DWORD attributes = GetFileAttributesW(CLongPath(paths.mainExecutablePath));
     if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError();
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ERROR_ACCESS_DENIED : 0;
 }

@@ -1,5 +1,6 @@
 #include "install/Replacement.h"
 
+#include "LongPath.h"
 #include "ReplacingMove.h"
 #include "install/Retries.h"
 
@@ -15,15 +16,15 @@ BOOL Replace(const CString& staged, const CString& installed)
 // it. (On Linux mode bits never stand in the way of a rename, so this never comes into play.)
 DWORD ReplaceReadOnly(const CString& staged, const CString& installed)
 {
-    const DWORD attributes = GetFileAttributesW(installed);
+    const DWORD attributes = GetFileAttributesW(CLongPath(installed));
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         !(attributes & FILE_ATTRIBUTE_READONLY))
         return ERROR_ACCESS_DENIED;
-    if (!SetFileAttributesW(installed, attributes & ~FILE_ATTRIBUTE_READONLY))
+    if (!SetFileAttributesW(CLongPath(installed), attributes & ~FILE_ATTRIBUTE_READONLY))
         return ERROR_ACCESS_DENIED;
     if (Replace(staged, installed)) return 0;
     const DWORD error = GetLastError();
-    SetFileAttributesW(installed, attributes);
+    SetFileAttributesW(CLongPath(installed), attributes);
     return error;
 }
 

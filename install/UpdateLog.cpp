@@ -1,5 +1,6 @@
 #include "install/UpdateLog.h"
 
+#include "LongPath.h"
 #include "install/Retries.h"
 
 bool OpenUpdateLog(CLogFile& log, const CInstallPaths& paths, LogStart start)
@@ -8,7 +9,7 @@ bool OpenUpdateLog(CLogFile& log, const CInstallPaths& paths, LogStart start)
     UINT flags = CFile::modeCreate | CFile::modeWrite | CFile::shareDenyWrite;
     if (start == LogStart::Appending) flags |= CFile::modeNoTruncate;
     const DWORD error = RetryWhileShared(
-        [&] { return log.Open(paths.logPath, flags) ? DWORD(0) : GetLastError(); });
+        [&] { return log.Open(CLongPath(paths.logPath), flags) ? DWORD(0) : GetLastError(); });
     if (error != 0) return false;
     log.Seek(0, CFile::end);
     return true;

@@ -6,6 +6,7 @@
 #include "DirectoryLock.h"
 
 #include "AfxString.h"
+#include "LongPath.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ CString LockFilePath(LPCWSTR directory)
 // holds nothing.
 HANDLE OpenLockFile(LPCWSTR path)
 {
-    const HANDLE file = CreateFileW(path, DELETE, 0, nullptr, OPEN_ALWAYS,
+    const HANDLE file = CreateFileW(CLongPath(path), DELETE, 0, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     return file == INVALID_HANDLE_VALUE ? nullptr : file;
 }

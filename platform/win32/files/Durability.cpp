@@ -8,52 +8,39 @@
 // Windows has no flush of one volume for an ordinary user (a volume handle needs administrator
 // rights), hence one FlushFileBuffers per listed file. A file that cannot be opened for writing
 // (read-only, or in use, as the running updater's own image is) is left as it is.
-#include <cwchar>
-
 #include "Durability.h"
+
+#include "LongPath.h"
 #include "ScopedHandle.h"
 
 namespace {
 
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// directory + name in a path buffer (no C++ strings here: they would bring the C++ library's
-// exception machinery into the program); FALSE, with the code Windows gives, when it is too long.
-BOOL JoinPath(WCHAR (&path)[MAX_PATH], LPCWSTR directory, LPCWSTR name)
-{
-    const size_t directoryLength = std::wcslen(directory);
-    const size_t nameLength = std::wcslen(name);
-    if (directoryLength + nameLength >= MAX_PATH) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return FALSE;
-    }
-    std::wmemcpy(path, directory, directoryLength);
-    std::wmemcpy(path + directoryLength, name, nameLength + 1);
-    return TRUE;
-}
-
 BOOL Flush(LPCWSTR path, DWORD flags)
 {
-    const CFileHandle file(
-        CreateFileW(path, GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
+    const CFileHandle file(CreateFileW(CLongPath(path), GENERIC_WRITE, kShareAll, nullptr,
+                                       OPEN_EXISTING, flags, nullptr));
     return file.IsValid() && FlushFileBuffers(file);
 }
 
 }  // namespace
 
+// One string serves every entry, so that after the first few no file needs memory of its own.
 BOOL MakeFilesDurable(LPCWSTR directory)
 {
-    WCHAR path[MAX_PATH];
-    if (!JoinPath(path, directory, L"*")) return FALSE;
+    const CString base = directory;
+    CString path = base + L"*";
     WIN32_FIND_DATAW entry;
-    const CFindHandle search(FindFirstFileW(path, &entry));
+    const CFindHandle search(FindFirstFileW(CLongPath(path), &entry));
     if (!search.IsValid()) return FALSE;
     DWORD firstError = ERROR_SUCCESS;
     do {
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        const BOOL flushed =
-            JoinPath(path, directory, entry.cFileName) && Flush(path, FILE_ATTRIBUTE_NORMAL);
-        if (!flushed && firstError == ERROR_SUCCESS) firstError = GetLastError();
+        path = base;
+        path += entry.cFileName;
+        if (!Flush(path, FILE_ATTRIBUTE_NORMAL) && firstError == ERROR_SUCCESS)
+            firstError = GetLastError();
     } while (FindNextFileW(search, &entry));
     SetLastError(firstError);
     return firstError == ERROR_SUCCESS;

@@ -1,5 +1,6 @@
 #include "FileIdentity.h"
 
+#include "LongPath.h"
 #include "ScopedHandle.h"
 
 namespace {
@@ -8,8 +9,8 @@ namespace {
 bool IdentityOf(LPCWSTR path, BY_HANDLE_FILE_INFORMATION& information)
 {
     const CFileHandle file(
-        CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        CreateFileW(CLongPath(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return file.IsValid() && GetFileInformationByHandle(file, &information);
 }
 

@@ -1,24 +1,12 @@
 #include "ReplacingMove.h"
 
-#include <cwchar>
-
+#include "LongPath.h"
 #include "ScopedHandle.h"
 
 namespace {
 
 // destination + a suffix no install's file has: hidden beside it, on its volume.
-BOOL TemporaryBeside(LPCWSTR destination, WCHAR (&temporary)[MAX_PATH])
-{
-    static const WCHAR kSuffix[] = L".norbe-copy";
-    const size_t length = std::wcslen(destination);
-    if (length + sizeof kSuffix / sizeof kSuffix[0] > MAX_PATH) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return FALSE;
-    }
-    std::wmemcpy(temporary, destination, length);
-    std::wmemcpy(temporary + length, kSuffix, sizeof kSuffix / sizeof kSuffix[0]);
-    return TRUE;
-}
+CString TemporaryBeside(LPCWSTR destination) { return CString(destination) + L".norbe-copy"; }
 
 // The failure that got us here is what the caller learns, not that of the clean-up.
 void RemoveKeepingError(LPCWSTR path)
@@ -29,10 +17,11 @@ void RemoveKeepingError(LPCWSTR path)
     SetLastError(error);
 }
 
+// source and destination as the file calls take them (LongPath.h).
 BOOL MoveAcrossVolumes(LPCWSTR source, LPCWSTR destination)
 {
-    WCHAR temporary[MAX_PATH];
-    if (!TemporaryBeside(destination, temporary)) return FALSE;
+    const CString temporaryPath = TemporaryBeside(destination);
+    const CLongPath temporary(temporaryPath);
     // A temporary that a killed run left is a copy whose source still stands: of no use.
     SetFileAttributesW(temporary, FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(temporary);
@@ -62,7 +51,9 @@ BOOL MoveAcrossVolumes(LPCWSTR source, LPCWSTR destination)
 
 BOOL MoveReplacing(LPCWSTR source, LPCWSTR destination)
 {
-    if (MoveFileExW(source, destination, MOVEFILE_REPLACE_EXISTING)) return TRUE;
+    const CLongPath from(source);
+    const CLongPath to(destination);
+    if (MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING)) return TRUE;
     if (GetLastError() != ERROR_NOT_SAME_DEVICE) return FALSE;
-    return MoveAcrossVolumes(source, destination);
+    return MoveAcrossVolumes(from, to);
 }

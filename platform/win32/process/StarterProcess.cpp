@@ -3,6 +3,7 @@
 #include <tlhelp32.h>
 
 #include "FileIdentity.h"
+#include "LongPath.h"
 #include "ScopedHandle.h"
 
 namespace {
@@ -49,9 +50,37 @@ bool CreationTimeOf(HANDLE process, ULONGLONG& created)
     return true;
 }
 
-// The path of the program a process runs: the first module of its module list. The list can
-// be caught while it changes, which the snapshot reports as ERROR_BAD_LENGTH; it is taken again.
-bool ImagePathOf(DWORD processId, CString& path)
+// QueryFullProcessImageNameW, which Windows has from Vista on (so it is looked up: the program
+// also runs on XP), gives the whole path of a process's program at any length.
+typedef BOOL(WINAPI* FullImageNameQuery)(HANDLE process, DWORD flags, LPWSTR name, PDWORD size);
+
+FullImageNameQuery SystemFullImageNameQuery()
+{
+    return reinterpret_cast<FullImageNameQuery>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "QueryFullProcessImageNameW")));
+}
+
+bool FullImagePathOf(HANDLE process, CString& path)
+{
+    const FullImageNameQuery query = SystemFullImageNameQuery();
+    if (!query) return false;
+    for (DWORD size = MAX_PATH;; size = size < kLongestPath / 2 ? size * 2 : kLongestPath) {
+        const LPWSTR buffer = path.GetBuffer(static_cast<int>(size));
+        if (!buffer) return false;
+        DWORD length = size;
+        if (query(process, 0, buffer, &length)) {
+            path.ReleaseBuffer(static_cast<int>(length));
+            return true;
+        }
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == kLongestPath) return false;
+    }
+}
+
+// The path of the program a process runs as XP gives it: the first module of its module list,
+// whose record holds MAX_PATH - 1 units, so a path that fills them may have been cut short and
+// says nothing. The list can be caught while it changes, which the snapshot reports as
+// ERROR_BAD_LENGTH; it is taken again.
+bool ModuleListImagePathOf(DWORD processId, CString& path)
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
         const CSnapshotHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId));
@@ -63,7 +92,7 @@ bool ImagePathOf(DWORD processId, CString& path)
         module.dwSize = sizeof module;
         if (!Module32FirstW(snapshot, &module)) return false;
         path = module.szExePath;
-        return true;
+        return path.GetLength() < MAX_PATH - 1;
     }
     return false;
 }
@@ -71,15 +100,17 @@ bool ImagePathOf(DWORD processId, CString& path)
 CString FileNameOf(const CString& path) { return path.Mid(path.ReverseFind('\\') + 1); }
 
 // Whether the starter runs the program at image: the same file, however either path is spelt
-// (a second drive letter, a short name, another letter case). Its module list can be out of
-// reach (another bitness, fewer rights); then the file name that the process list gives has to
-// do.
-bool RunsProgram(const CStarterEntry& starter, LPCWSTR image)
+// (a second drive letter, a short name, another letter case). Its program's path can be out of
+// reach (on XP: another bitness, fewer rights, a path too long); then the file name that the
+// process list gives has to do.
+bool RunsProgram(HANDLE starter, const CStarterEntry& entry, LPCWSTR image)
 {
     CString starterImage;
-    if (ImagePathOf(starter.processId, starterImage)) return IsSameFile(starterImage, image);
-    return !starter.programFileName.IsEmpty() &&
-           lstrcmpiW(FileNameOf(starter.programFileName), FileNameOf(image)) == 0;
+    if (FullImagePathOf(starter, starterImage) ||
+        ModuleListImagePathOf(entry.processId, starterImage))
+        return IsSameFile(starterImage, image);
+    return !entry.programFileName.IsEmpty() &&
+           lstrcmpiW(FileNameOf(entry.programFileName), FileNameOf(image)) == 0;
 }
 
 }  // namespace
@@ -100,6 +131,6 @@ void WaitForStarterToEnd(LPCWSTR image)
         return;
     // Only the main program is waited for: a script or shell that started the updater may well
     // be waiting for the updater in turn.
-    if (!RunsProgram(starterEntry, image)) return;
+    if (!RunsProgram(starter, starterEntry, image)) return;
     WaitForSingleObject(starter, INFINITE);
 }
