@@ -11,7 +11,7 @@ set(NORBE_LAYER_FILES_SOURCES
   files/Files.cpp files/FileEntries.cpp files/FileMove.cpp files/Find.cpp
   files/Durability.cpp files/FileIdentity.cpp files/MomentaryFailure.cpp
   files/ReplacingMove.cpp
-  files/DirectoryLock.cpp)
+  files/DirectoryLock.cpp files/MoveLeftovers.cpp)
 set(NORBE_LAYER_PROCESS_SOURCES
   process/Process.cpp process/CommandLine.cpp process/CommandLineRules.cpp
   process/ModulePath.cpp process/StarterProcess.cpp)
