@@ -13,7 +13,7 @@ set(NORBE_LAYER_FILES_SOURCES
   files/ReplacingMove.cpp
   files/DirectoryLock.cpp files/MoveLeftovers.cpp)
 set(NORBE_LAYER_PROCESS_SOURCES
-  process/Process.cpp process/CommandLine.cpp process/CommandLineRules.cpp
+  process/Process.cpp process/ChildWatch.cpp process/CommandLine.cpp process/CommandLineRules.cpp
   process/ModulePath.cpp process/StarterProcess.cpp)
 set(NORBE_LAYER_MUTEX_SOURCES mutex/Mutex.cpp mutex/RuntimeDir.cpp)
 set(NORBE_LAYER_RESOURCES_SOURCES
