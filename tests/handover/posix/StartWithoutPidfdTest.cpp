@@ -141,6 +141,8 @@ const char kHeldAsOnWindows[] =
     "terminates terminated=1 then=0 code=9 again=0/5\n"
     "is-reaped-once-let-go ended=gone\n";
 
+// Whatever of the pidfd calls the host refuses, and whether or not the starter left SIGCHLD
+// ignored, the handles give what they give where nothing is refused.
 TEST(StartWithoutPidfd, AStartedProgramIsHeldAsOnWindows)
 {
     const Refusal cases[] = {
@@ -183,6 +185,8 @@ size_t LineCount(const std::string& text)
     return lines;
 }
 
+// The updater, run where pidfd_open is refused, relaunches the main program (the stand-in), which
+// runs: it waits for the updater's end and ends in its turn.
 TEST(StartWithoutPidfd, TheUpdaterRelaunchesTheMainProgram)
 {
     for (const Refusal& refusal : {kPidfdRefused, kNoPidfd}) {
