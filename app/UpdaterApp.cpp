@@ -1,6 +1,7 @@
 #include "app/UpdaterApp.h"
 
 #include "AfxWnd.h"
+#include "MoveLeftovers.h"
 #include "app/Switches.h"
 #include "handover/Handover.h"
 #include "install/DurabilityBarriers.h"
@@ -27,6 +28,8 @@ void UpdateAndRelaunch(const CInstallPaths& paths)
 {
     CLogFile log;
     CLogFile* record = nullptr;
+    // Copies that a killed run left half-made beside their destinations.
+    RemoveMoveLeftovers(paths.installDirectory);
     if (HasStagedFiles(paths)) {
         MakeStagedFilesDurable();
         if (OpenUpdateLog(log, paths, LogStart::Afresh)) record = &log;

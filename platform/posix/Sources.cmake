@@ -11,9 +11,9 @@ set(NORBE_LAYER_FILES_SOURCES
   files/Files.cpp files/FileEntries.cpp files/FileMove.cpp files/Find.cpp
   files/Durability.cpp files/FileIdentity.cpp files/MomentaryFailure.cpp
   files/ReplacingMove.cpp
-  files/DirectoryLock.cpp files/LongPath.cpp)
+  files/DirectoryLock.cpp files/MoveLeftovers.cpp files/LongPath.cpp)
 set(NORBE_LAYER_PROCESS_SOURCES
-  process/Process.cpp process/CommandLine.cpp process/CommandLineRules.cpp
+  process/Process.cpp process/ChildWatch.cpp process/CommandLine.cpp process/CommandLineRules.cpp
   process/ModulePath.cpp process/StarterProcess.cpp)
 set(NORBE_LAYER_MUTEX_SOURCES mutex/Mutex.cpp mutex/RuntimeDir.cpp)
 set(NORBE_LAYER_RESOURCES_SOURCES

@@ -61,6 +61,39 @@ TEST_F(FileMoveTest, AcrossFileSystemsTheFileArrivesWholeAndTheSourceGoes)
     }
 }
 
+// A copy that cannot keep its owner must not keep set-ID bits either: they would lend the
+// copier's rights to whoever runs it. With its owner kept, they stay, as a rename keeps them.
+TEST_F(FileMoveTest, AcrossFileSystemsSetIdBitsGoWithTheOwnerOnly)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to own a file for another account";
+    const struct {
+        const char* what;
+        bool ownerKept;
+        mode_t modeAfter;
+    } cases[] = {{"owner kept", true, 06755}, {"owner lost", false, 0755}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        const std::string from = disk / "setid";
+        const std::string to = tmpfs / "setid";
+        ASSERT_TRUE(WriteLinuxFile(from, "program"));
+        ASSERT_EQ(chown(from.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(from.c_str(), 06755), 0);
+        BOOL moved;
+        if (row.ownerKept) {
+            moved = Move(from, to);
+        } else {
+            WithoutFileOverrides mayNotGiveAway(true);
+            moved = Move(from, to);
+        }
+        ASSERT_TRUE(moved) << GetLastError();
+        struct stat status;
+        ASSERT_EQ(stat(to.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, row.modeAfter);
+        EXPECT_EQ(status.st_uid == 65534, row.ownerKept);
+        ASSERT_EQ(unlink(to.c_str()), 0);
+    }
+}
+
 TEST_F(FileMoveTest, AcrossFileSystemsAnExistingDestinationIsNotReplaced)
 {
     ASSERT_TRUE(WriteLinuxFile(disk / "f", "new"));

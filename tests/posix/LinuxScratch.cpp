@@ -131,7 +131,7 @@ std::vector<std::string> LinuxNamesIn(const std::string& directory)
     return names;
 }
 
-WithoutFileOverrides::WithoutFileOverrides()
+WithoutFileOverrides::WithoutFileOverrides(bool ownership)
 {
     __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2] = {};
@@ -139,7 +139,8 @@ WithoutFileOverrides::WithoutFileOverrides()
     m_saved[0] = data[0].effective;
     m_saved[1] = data[1].effective;
     const unsigned overrides =
-        (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+        (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER) |
+        (ownership ? 1u << CAP_CHOWN : 0u);
     data[0].effective &= ~overrides;
     m_restore = syscall(SYS_capset, &header, data) == 0;
 }

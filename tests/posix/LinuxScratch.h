@@ -44,7 +44,8 @@ std::vector<std::string> LinuxNamesIn(const std::string& directory);
 // permission failures happen for root as for anyone (this thread only, as Linux does it).
 class WithoutFileOverrides {
 public:
-    WithoutFileOverrides();
+    // ownership: also without the right to give a file away (CAP_CHOWN).
+    explicit WithoutFileOverrides(bool ownership = false);
     ~WithoutFileOverrides();
     WithoutFileOverrides(const WithoutFileOverrides&) = delete;
     WithoutFileOverrides& operator=(const WithoutFileOverrides&) = delete;

@@ -8,26 +8,6 @@
 
 namespace {
 
-// A directory of this process's own under root, removed with everything in it when the object
-// goes.
-class DirectoryUnder {
-public:
-    explicit DirectoryUnder(const CString& root)
-    {
-        m_path.Format(TEXT("%snorbe-elsewhere-%lu-%lu\\"), static_cast<LPCWSTR>(root),
-                      static_cast<unsigned long>(GetCurrentProcessId()),
-                      static_cast<unsigned long>(GetTickCount()));
-        MakeDirectory(m_path);
-    }
-    ~DirectoryUnder() { RemoveTree(m_path); }
-    DirectoryUnder(const DirectoryUnder&) = delete;
-    DirectoryUnder& operator=(const DirectoryUnder&) = delete;
-    const CString& Path() const { return m_path; }
-
-private:
-    CString m_path;
-};
-
 TEST(CrossVolume, AnUpdateDirectoryOnAnotherFileSystemIsPromotedWhole)
 {
     const CString elsewhere = OtherFileSystemRoot();

@@ -11,3 +11,17 @@ CString OtherFileSystemRoot();
 // A symbolic link at link to the directory target (without a trailing backslash); false when
 // none could be made.
 bool MakeDirectoryLink(const CString& link, const CString& target);
+
+// A directory of this process's own under root, made at once and removed with everything in it
+// when the object goes.
+class DirectoryUnder {
+public:
+    explicit DirectoryUnder(const CString& root);
+    ~DirectoryUnder();
+    DirectoryUnder(const DirectoryUnder&) = delete;
+    DirectoryUnder& operator=(const DirectoryUnder&) = delete;
+    const CString& Path() const { return m_path; }  // with a trailing backslash
+
+private:
+    CString m_path;
+};

@@ -11,10 +11,11 @@
 #include "Errors.h"
 #include "Interrupted.h"
 #include "Names.h"
+#include "ShareLock.h"
 
 namespace {
 
-constexpr mode_t kNewDirectoryMode = 0777;        // less the umask, as mkdir(1) does
+constexpr mode_t kNewDirectoryMode = 0777;  // less the umask, as mkdir(1) does
 constexpr mode_t kAnyoneMayWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 // Opens an entry to look at it and lock it, nothing more: never through a link, never waiting
 // for a FIFO's writer, never becoming a terminal's process.
@@ -39,17 +40,7 @@ bool ResistsDeletion(const struct stat& status)
 // (Files.cpp), so an exclusive lock of our own is refused while any handle is open, here or in
 // another process. Windows' handles that allow deletion (FILE_SHARE_DELETE) cannot be told apart
 // by such a lock, so they block a deletion too; nothing of ours opens with that flag.
-BOOL HoldAgainstOpeners(const Descriptor& file)
-{
-    if (RetryInterrupted([&] { return flock(file.get(), LOCK_EX | LOCK_NB); }) == 0) return TRUE;
-    switch (errno) {
-    case EWOULDBLOCK: return FailWith(ERROR_SHARING_VIOLATION);
-    case ENOLCK:
-    case EINVAL:
-    case EOPNOTSUPP: return TRUE;  // no locks on this file system, so none held by anyone
-    default: return FailWithErrno();
-    }
-}
+BOOL HoldAgainstOpeners(const Descriptor& file) { return TakeShareLock(file.get(), LOCK_EX); }
 
 // What cannot be opened for the share check: a symbolic link (deleted itself, unless it is a
 // directory link), a socket, or a file that its mode keeps us from reading. None of those can be

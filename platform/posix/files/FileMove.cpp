@@ -20,6 +20,7 @@
 #include "Descriptor.h"
 #include "Errors.h"
 #include "Interrupted.h"
+#include "MoveTemporary.h"
 #include "Names.h"
 
 namespace {
@@ -89,16 +90,22 @@ bool CopyContents(int in, int out)
     }
 }
 
-// The copy keeps what a rename would: contents, mode, times and, where allowed, the owner.
+// The copy keeps what a rename would: contents, mode, times and, where allowed, the owner. A
+// copy whose owner could not be kept loses its set-user-ID and set-group-ID bits, as mv(1) drops
+// them: they would otherwise lend the rights of the copier to whoever runs the file.
 bool CopyFileTo(int in, const struct stat& source, int out)
 {
     if (!CopyContents(in, out)) return false;
+    mode_t mode = source.st_mode & 07777;
     if (source.st_uid != geteuid() || source.st_gid != getegid()) {
         const int savedErrno = errno;
-        if (fchown(out, source.st_uid, source.st_gid) != 0) errno = savedErrno;  // as mv(1) does
+        if (fchown(out, source.st_uid, source.st_gid) != 0) {
+            errno = savedErrno;
+            mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+        }
     }
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
-    return fchmod(out, source.st_mode & 07777) == 0 && futimens(out, times) == 0 && fsync(out) == 0;
+    return fchmod(out, mode) == 0 && futimens(out, times) == 0 && fsync(out) == 0;
 }
 
 Text8 DirectoryOf(const Text8& path)
@@ -112,7 +119,7 @@ Text8 DirectoryOf(const Text8& path)
 // kill leaves it behind under that name, never under the final one.
 Descriptor CreateTemporaryBeside(const Text8& to, Text8& temporary)
 {
-    temporary = DirectoryOf(to) + "/.norbe-move-XXXXXX";
+    temporary = DirectoryOf(to) + Text8("/") + kMoveTemporaryPrefix + "XXXXXX";
     return Descriptor(mkostemp(&temporary[0], O_CLOEXEC));
 }
 
@@ -188,7 +195,7 @@ BOOL MoveLinkAcross(const Text8& from, const Text8& to, bool replace)
     target.resize(static_cast<size_t>(n));
     if (replace) {
         if (!CheckSourceRemovable(from)) return FALSE;
-        Text8 temporary = DirectoryOf(to) + "/.norbe-move-XXXXXX";
+        Text8 temporary = DirectoryOf(to) + Text8("/") + kMoveTemporaryPrefix + "XXXXXX";
         const Descriptor reserved(mkostemp(&temporary[0], O_CLOEXEC));
         if (!reserved) return FailWithPathErrno(temporary, PathRole::NewEntry);
         PartialDestination partial(temporary);
@@ -196,11 +203,13 @@ BOOL MoveLinkAcross(const Text8& from, const Text8& to, bool replace)
             rename(temporary.c_str(), to.c_str()) != 0)
             return FailWithErrno();
         partial.Keep();
+        // The new name on disk before the old one goes, as for a file.
+        if (!SyncDirectoryOf(to)) return FailWithErrno();
         return unlink(from.c_str()) == 0 ? TRUE : FailWithErrno();
     }
     if (symlink(target.c_str(), to.c_str()) != 0) return FailWithPathErrno(to, PathRole::NewEntry);
     PartialDestination partial(to);
-    if (unlink(from.c_str()) != 0) return FailWithErrno();
+    if (!SyncDirectoryOf(to) || unlink(from.c_str()) != 0) return FailWithErrno();
     partial.Keep();
     return TRUE;
 }

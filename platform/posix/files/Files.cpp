@@ -26,6 +26,7 @@
 #include "FileObject.h"
 #include "Interrupted.h"
 #include "Names.h"
+#include "ShareLock.h"
 
 namespace {
 
@@ -118,17 +119,7 @@ BOOL MakeBlocking(const Descriptor& fd)
 
 BOOL LockForSharing(const Descriptor& fd, DWORD share)
 {
-    const int operation = (share == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    if (RetryInterrupted([&] { return flock(fd.get(), operation); }) == 0) return TRUE;
-    switch (errno) {
-    case EWOULDBLOCK: return FailWith(ERROR_SHARING_VIOLATION);
-    case ENOLCK:
-    case EINVAL:
-    case EOPNOTSUPP:
-        // A file system without locks cannot hold anybody else's lock either.
-        return TRUE;
-    default: return FailWithErrno();
-    }
+    return TakeShareLock(fd.get(), share == 0 ? LOCK_EX : LOCK_SH);
 }
 
 int64_t JoinHalves(LONG high, LONG low)

@@ -3,32 +3,28 @@
 // descriptor beyond 0 to 2, and either starts or fails with the code Windows would give, having
 // started nothing.
 //
-// A started program is held by a pidfd, so its handles never mistake another process that got
-// its number for it. As on Windows, an ended program stays (unreaped: its number and exit code
-// kept) while a handle to it is open; the last handle reaps it, or, when the program still runs,
-// hands it to a small thread that reaps it once it ends, so that a program started and let go
-// leaves nothing behind.
+// A started program is held through its watch (ChildWatch.h: a pidfd, or its pid where the kernel
+// refuses pidfds), so its handles never mistake another process that got its number for it. As
+// on Windows, an ended program stays (unreaped: its number and exit code kept) while a handle to
+// it is open; the last handle reaps it, or, when the program still runs, hands it to a small
+// thread that reaps it once it ends, so that a program started and let go leaves nothing behind.
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "Array.h"
+#include "ChildWatch.h"
 #include "CommandLineRules.h"
-#include "Descriptor.h"
 #include "Errors.h"
-#include "Interrupted.h"
 #include "KernelObject.h"
 #include "Names.h"
 #include "Shared.h"
@@ -38,32 +34,6 @@
 extern char** environ;
 
 namespace {
-
-// end and the result in milliseconds of the monotonic clock.
-int MillisecondsUntil(int64_t end)
-{
-    const int64_t left = end - MonotonicMilliseconds();
-    return left <= 0 ? 0 : static_cast<int>(std::min<int64_t>(left, INT_MAX));
-}
-
-// The pidfd calls go to the kernel directly: the <sys/pidfd.h> that Debian 12 first shipped
-// declares them without C linkage, so a C++ program would refer to names that no library has.
-int OpenPidfd(pid_t pid)
-{
-    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-}
-
-int KillThroughPidfd(int pidfd)
-{
-    return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0));
-}
-
-// The pidfd call that waits for, or reaps, the program; 0 or -1 with errno as waitid gives.
-int WaitId(int pidfd, siginfo_t& ended, int options)
-{
-    ended = siginfo_t();
-    return waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd), &ended, options);
-}
 
 // Windows refuses an image name with a character that no path can hold (a quoted name too).
 bool IsValidImageName(const Text16& name)
@@ -80,15 +50,14 @@ Text8 CurrentDirectory()
     return getcwd(buffer, sizeof buffer) ? Text8(buffer) + "/" : Text8();
 }
 
-void* ReapWhenEnded(void* pidfd)
+void* ReapWhenEnded(void* watch)
 {
-    const Descriptor child(static_cast<int>(reinterpret_cast<intptr_t>(pidfd)));
-    siginfo_t ended;
-    RetryInterrupted([&] { return WaitId(child.get(), ended, WEXITED); });
+    const std::unique_ptr<ChildWatch> child(static_cast<ChildWatch*>(watch));
+    child->ReapWhenEnded();
     return nullptr;
 }
 
-void ReapInBackground(Descriptor pidfd)
+void ReapInBackground(std::unique_ptr<ChildWatch> child)
 {
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
@@ -96,35 +65,33 @@ void ReapInBackground(Descriptor pidfd)
     pthread_attr_setstacksize(&attributes, 64 * 1024);
     pthread_t reaper;
     // Without a thread the program is reaped only once this process has ended and it is adopted.
-    if (pthread_create(&reaper, &attributes, ReapWhenEnded,
-                       reinterpret_cast<void*>(static_cast<intptr_t>(pidfd.get()))) == 0)
-        pidfd.release();
+    if (pthread_create(&reaper, &attributes, ReapWhenEnded, child.get()) == 0) child.release();
     pthread_attr_destroy(&attributes);
 }
 
 // A started program, shared by its process and thread handles.
 class StartedProgram : public SharedObject {
 public:
-    explicit StartedProgram(Descriptor pidfd) : m_pidfd(std::move(pidfd)) {}
+    explicit StartedProgram(std::unique_ptr<ChildWatch> child) : m_child(std::move(child)) {}
     ~StartedProgram()
     {
-        if (!ReapIfEnded()) ReapInBackground(std::move(m_pidfd));
+        if (!m_child->ReapIfEnded()) ReapInBackground(std::move(m_child));
     }
 
     DWORD WaitForEnd(DWORD milliseconds)
     {
-        pollfd ended = {m_pidfd.get(), POLLIN, 0};
-        const int64_t end = MonotonicMilliseconds() + milliseconds;
-        for (;;) {
-            const int timeout = milliseconds == INFINITE ? -1 : MillisecondsUntil(end);
-            const int ready = poll(&ended, 1, timeout);
-            if (ready > 0) return WAIT_OBJECT_0;
-            if (ready == 0 && timeout == 0) return WAIT_TIMEOUT;
-            if (ready < 0 && errno != EINTR) {
-                FailWithErrno();
-                return WAIT_FAILED;
-            }
+        const int64_t deadline = milliseconds == INFINITE ? ChildWatch::kNoDeadline
+                                                          : MonotonicMilliseconds() + milliseconds;
+        switch (m_child->AwaitEnd(deadline)) {
+            case ChildWatch::Wait::Ended:
+                return WAIT_OBJECT_0;
+            case ChildWatch::Wait::TimedOut:
+                return WAIT_TIMEOUT;
+            case ChildWatch::Wait::Failed:
+                break;
         }
+        FailWithErrno();
+        return WAIT_FAILED;
     }
 
     BOOL GetExitCode(DWORD* exitCode)
@@ -144,7 +111,7 @@ public:
         const Locked lock(m_guard);
         // Windows refuses to terminate a process that has already ended.
         if (LearnEndLocked()) return FailWith(ERROR_ACCESS_DENIED);
-        if (KillThroughPidfd(m_pidfd.get()) != 0) return FailWithErrno();
+        if (!m_child->Kill()) return FailWithErrno();
         m_terminationCode = exitCode;
         m_terminated = true;
         return TRUE;
@@ -158,8 +125,7 @@ private:
         errno = 0;
         if (m_ended) return true;
         siginfo_t ended;
-        if (WaitId(m_pidfd.get(), ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == 0)
-            return false;
+        if (!m_child->Look(ended) || ended.si_pid == 0) return false;
         m_ended = true;
         if (ended.si_code == CLD_EXITED)
             m_exitCode = static_cast<DWORD>(ended.si_status);
@@ -170,15 +136,8 @@ private:
         return true;
     }
 
-    // Reaps the program if it has ended; whether it had.
-    bool ReapIfEnded()
-    {
-        siginfo_t ended;
-        return WaitId(m_pidfd.get(), ended, WEXITED | WNOHANG) == 0 && ended.si_pid != 0;
-    }
-
     Lock m_guard;
-    Descriptor m_pidfd;
+    std::unique_ptr<ChildWatch> m_child;
     bool m_ended = false;
     DWORD m_exitCode = 0;
     bool m_terminated = false;
@@ -249,7 +208,8 @@ public:
     pid_t Spawn(const Text8& image)
     {
         Array<char*> argv;
-        for (Text8& argument : m_arguments) argv.push_back(argument.data());
+        for (Text8& argument : m_arguments)
+            argv.push_back(argument.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
         const int error =
@@ -267,9 +227,9 @@ private:
 
 }  // namespace
 
-BOOL CreateProcessW(LPCWSTR image, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
-                    LPSECURITY_ATTRIBUTES, BOOL, DWORD flags, LPVOID environment,
-                    LPCWSTR currentDirectory, LPSTARTUPINFOW, LPPROCESS_INFORMATION information)
+BOOL CreateProcessW(LPCWSTR image, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                    BOOL, DWORD flags, LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW,
+                    LPPROCESS_INFORMATION information)
 {
     // No descriptor is ever inherited, so the inherit flag changes nothing. Creation flags and
     // an environment block of the caller's own have no Linux meaning here.
@@ -277,8 +237,7 @@ BOOL CreateProcessW(LPCWSTR image, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
     if (!information || (!image && !commandLine)) return FailWith(ERROR_INVALID_PARAMETER);
 
     // Without a command line Windows runs the image with its own name as the command line.
-    const Array<Text16> arguments =
-        SplitCommandLine(commandLine ? commandLine : image);
+    const Array<Text16> arguments = SplitCommandLine(commandLine ? commandLine : image);
     const Text16 imageName = image ? Text16(image) : (arguments.empty() ? Text16() : arguments[0]);
     if (imageName.empty()) return FailWith(ERROR_PATH_NOT_FOUND);
     if (!IsValidImageName(imageName)) return FailWith(ERROR_INVALID_NAME);
@@ -291,18 +250,12 @@ BOOL CreateProcessW(LPCWSTR image, LPWSTR commandLine, LPSECURITY_ATTRIBUTES,
         plan.SetDirectory(LinuxPathOf(currentDirectory));
     }
     plan.SetArguments(imagePath, arguments);
+    ChildWatch::BeforeStart();
     const pid_t pid = plan.Spawn(imagePath);
     if (pid == 0) return FailWith(Win32ErrorOf(errno, imagePath, PathRole::Entry));
 
     // Nobody else reaps this process's children, so the pid is still the child's.
-    Descriptor pidfd(OpenPidfd(pid));
-    if (!pidfd) {
-        const int error = errno;
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return FailWith(Win32ErrorOf(error));
-    }
-    const Shared<StartedProgram> program(new StartedProgram(std::move(pidfd)));
+    const Shared<StartedProgram> program(new StartedProgram(ChildWatch::Of(pid)));
     information->hProcess = HandleOf(new ProgramObject(program));
     information->hThread = HandleOf(new ProgramObject(program));
     information->dwProcessId = static_cast<DWORD>(pid);
