@@ -31,7 +31,6 @@ void UpdateAndRelaunch(const CInstallPaths& paths)
     // Copies that a killed run left half-made beside their destinations.
     RemoveMoveLeftovers(paths.installDirectory);
     if (HasStagedFiles(paths)) {
-        MakeStagedFilesDurable();
         if (OpenUpdateLog(log, paths, LogStart::Afresh)) record = &log;
         RemoveOldProgram(record);
         PromoteNewFiles(record);
@@ -55,6 +54,8 @@ END_MESSAGE_MAP()
 BOOL CUpdaterApp::InitInstance()
 {
     if (HasTestMeSwitch()) return 0;
+    // Complete since the main program handed over: on disk while it ends, not in its downtime.
+    MakeStagedFilesDurable();
     if (HasRestartSwitch()) WaitForHandover();
     WaitForInstallLock();
     // Started where neither directory holds a main program, the updater stands in no install's

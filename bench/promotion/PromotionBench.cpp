@@ -22,7 +22,9 @@
 
 namespace {
 
-constexpr double kGoalRatio = 1.15;
+constexpr double kGoalRatio = 1.0;
+// Growth from the smallest size to the largest, per file.
+constexpr double kGrowthRatio = 1.15;
 const char kUpdaterName[] = "norbe";
 
 struct Options {
@@ -141,7 +143,7 @@ void PrintSize(const std::string& on, long files, const PerFile& perFile)
                    Microseconds(perFile.bareRenames);
     row.ratio = Times(perFile.toSameCalls) + " same calls (" + Times(perFile.toSameCallsWithChecks) +
                 "); " + Times(perFile.toBareRenames) + " bare";
-    row.goal = "<= 1.15x same calls";
+    row.goal = "<= 1.0x same calls";
     row.met = perFile.toSameCalls <= kGoalRatio;
     PrintRow(row);
 }
@@ -159,7 +161,7 @@ void PrintGrowth(const std::string& on, long fromFiles, const PerFile& from, lon
     row.ratio = Times(growth / sameCallsGrowth);
     // Where the file system itself slows down as the directories grow, so may the updater.
     row.goal = "flat: <= 1.15x, or the same calls' growth";
-    row.met = growth <= kGoalRatio || growth / sameCallsGrowth <= kGoalRatio;
+    row.met = growth <= kGrowthRatio || growth / sameCallsGrowth <= kGrowthRatio;
     PrintRow(row);
 }
 
