@@ -51,10 +51,15 @@ Options OptionsOf(int argc, char** argv)
     return options;
 }
 
-long LinesIn(const std::string& path)
+// The lines that name a file (a move's line ends in the name's closing quote); the sample's
+// main program is an empty file, whose start fails and is logged too.
+long NameLinesIn(const std::string& path)
 {
+    const std::string text = ReadWholeFile(path);
     long lines = 0;
-    for (const char c : ReadWholeFile(path)) lines += c == '\n';
+    for (size_t end = text.find("'\r\n"); end != std::string::npos;
+         end = text.find("'\r\n", end + 3))
+        ++lines;
     return lines;
 }
 
@@ -69,7 +74,7 @@ double RunUpdater(const std::string& root, long files)
     if (sample.base.empty()) return 0;
     const ChildRun run = RunChild({sample.update + "/" + kUpdaterName});
     // A line a file: the update brings no main program, so nothing is deleted or logged before.
-    const long lines = LinesIn(sample.install + "/update_telmaro.log");
+    const long lines = NameLinesIn(sample.install + "/update_telmaro.log");
     if (!run.started || lines != files)
         std::fprintf(stderr, "updater run in %s: %ld log lines, expected %ld\n", root.c_str(),
                      lines, files);
