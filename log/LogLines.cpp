@@ -26,8 +26,8 @@ public:
     // A number in signed decimal, with at least minimumDigits digits ("%.2d").
     void Number(int value, int minimumDigits = 1)
     {
-        if (value >= 0 && value < 100 &&
-            minimumDigits <= 2) {  // every field of a time but the year
+        // Every field of a time but the year: one or two digits.
+        if (value >= 0 && value < 100 && minimumDigits <= 2) {
             if (value >= 10 || minimumDigits == 2)
                 *m_next++ = static_cast<WCHAR>(u'0' + value / 10);
             *m_next++ = static_cast<WCHAR>(u'0' + value % 10);
