@@ -55,6 +55,7 @@ END_MESSAGE_MAP()
 BOOL CUpdaterApp::InitInstance()
 {
     if (HasTestMeSwitch()) return 0;
+    if (AnswerInformationSwitches()) return 0;  // run by hand for its usage or version
     if (HasRestartSwitch()) WaitForHandover();
     WaitForInstallLock();
     // Started where neither directory holds a main program, the updater stands in no install's
