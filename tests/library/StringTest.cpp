@@ -16,9 +16,12 @@ struct SearchCase {
 TEST(StringSearch, FirstAndLastIndexOfACharacter)
 {
     const SearchCase cases[] = {
-        {"absent", TEXT("abc"), 'x', -1, -1},       {"empty text", TEXT(""), '\\', -1, -1},
-        {"once", TEXT("a\\b"), '\\', 1, 1},         {"several", TEXT("\\a\\b\\"), '\\', 0, 4},
-        {"case matters", TEXT("ABC"), 'a', -1, -1}, {"cyrillic", TEXT("Удаление"), u'л', 3, 3},
+        {"absent", TEXT("abc"), 'x', -1, -1},
+        {"empty text", TEXT(""), '\\', -1, -1},
+        {"once", TEXT("a\\b"), '\\', 1, 1},
+        {"several", TEXT("\\a\\b\\"), '\\', 0, 4},
+        {"case matters", TEXT("ABC"), 'a', -1, -1},
+        {"cyrillic", TEXT("Удаление"), u'л', 3, 3},
     };
     for (const SearchCase& c : cases) {
         const CString s(c.text);
@@ -86,21 +89,14 @@ struct FormatCase {
 TEST(StringFormat, IntegersAsPrintfGivesThem)
 {
     const FormatCase cases[] = {
-        {TEXT("%.2d"), 5, TEXT("05")},
-        {TEXT("%.2d"), 0, TEXT("00")},
-        {TEXT("%.2d"), 23, TEXT("23")},
-        {TEXT("%.2d"), 123, TEXT("123")},
-        {TEXT("%d"), 2009, TEXT("2009")},
-        {TEXT("%d"), -5, TEXT("-5")},
+        {TEXT("%.2d"), 5, TEXT("05")},        {TEXT("%.2d"), 0, TEXT("00")},
+        {TEXT("%.2d"), 23, TEXT("23")},       {TEXT("%.2d"), 123, TEXT("123")},
+        {TEXT("%d"), 2009, TEXT("2009")},     {TEXT("%d"), -5, TEXT("-5")},
         {TEXT("%d"), -2147483647 - 1, TEXT("-2147483648")},
-        {TEXT("%.2d"), -3, TEXT("-03")},
-        {TEXT("%5d"), 42, TEXT("   42")},
-        {TEXT("%-5d|"), 42, TEXT("42   |")},
-        {TEXT("%05d"), -42, TEXT("-0042")},
-        {TEXT("%x"), 255, TEXT("ff")},
-        {TEXT("%X"), 255, TEXT("FF")},
-        {TEXT("%u"), -1, TEXT("4294967295")},
-        {TEXT("100%%"), 0, TEXT("100%")},
+        {TEXT("%.2d"), -3, TEXT("-03")},      {TEXT("%5d"), 42, TEXT("   42")},
+        {TEXT("%-5d|"), 42, TEXT("42   |")},  {TEXT("%05d"), -42, TEXT("-0042")},
+        {TEXT("%x"), 255, TEXT("ff")},        {TEXT("%X"), 255, TEXT("FF")},
+        {TEXT("%u"), -1, TEXT("4294967295")}, {TEXT("100%%"), 0, TEXT("100%")},
     };
     for (const FormatCase& c : cases) {
         CString s;
