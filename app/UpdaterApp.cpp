@@ -55,6 +55,10 @@ END_MESSAGE_MAP()
 BOOL CUpdaterApp::InitInstance()
 {
     if (HasTestMeSwitch()) return 0;
+    if (AnswerInformationSwitches()) return 0;  // run by hand for its usage or version
+    // Run from where it was installed (or anywhere but an install): not even the lock is taken,
+    // which on Windows is a file.
+    if (!IsAnInstall(DeriveInstallPaths())) return 0;
     if (HasRestartSwitch()) WaitForHandover();
     WaitForInstallLock();
     // Started where neither directory holds a main program, the updater stands in no install's
