@@ -11,8 +11,8 @@
 //
 //   bench_handover_downtime [--runs R] [--linger MS] [root]   (defaults: 50 runs, 0 ms, /dev/shm)
 //
-// Goals: under 2 ms on tmpfs, under 5 ms on a disk (the flushes that keep the update through a
-// power cut are part of it there).
+// Goals: under 2 ms on tmpfs, under 5 ms on a disk (where the flushes that keep the update through
+// a power cut count too).
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>

@@ -4,7 +4,7 @@
 // install's lock keeps out. Windows keeps its own rules for held files.
 //
 // The file that a rename puts out of place is freed with its last link, inside the rename: on
-// ext4 that is the costliest part of a move (a journalled truncation and the orphan list, some
+// ext4 that is the costliest step of a move (a journalled truncation and the orphan list, some
 // 100 to 300 us against 10 to 25 us for the rename itself). The first few replaced files are
 // held open (O_PATH: no access to their contents), so that they are freed when the updater
 // ends, after it has let the relaunched main program go, not while the install waits for its
