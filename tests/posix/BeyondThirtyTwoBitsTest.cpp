@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <ctime>
+#include <string>
 
+#include "AfxTime.h"
 #include "LinuxScratch.h"
 
 namespace {
@@ -67,6 +70,59 @@ TEST(LargeOffsets, SeeksReachEveryPositionOfThirtyTwoBitsAndBeyondAndWritesLandT
     struct stat status = {};
     ASSERT_EQ(stat((dir / "large").c_str(), &status), 0);
     EXPECT_EQ(static_cast<uint64_t>(status.st_size), 0xC0000001u);
+}
+
+// The local time of moments a 32-bit time_t cannot hold, in UTC: the log dates its lines by them.
+class LateDates : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* zone = getenv("TZ");
+        m_hadZone = zone != nullptr;
+        if (m_hadZone) m_zone = zone;
+        setenv("TZ", "UTC0", 1);
+        tzset();
+    }
+    void TearDown() override
+    {
+        if (m_hadZone) {
+            setenv("TZ", m_zone.c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+
+private:
+    bool m_hadZone = false;
+    std::string m_zone;
+};
+
+struct DateCase {
+    const char* row;
+    int64_t seconds;
+    int year, month, day, hour, minute, second;
+};
+
+const DateCase kDates[] = {
+    {"the last second of 32 bits", 0x7FFFFFFF, 2038, 1, 19, 3, 14, 7},
+    {"the one after", 0x80000000LL, 2038, 1, 19, 3, 14, 8},
+    {"a leap day", 2214129600LL, 2040, 2, 29, 12, 0, 0},
+    {"past an unsigned 32-bit count too", 0x100000000LL, 2106, 2, 7, 6, 28, 16},
+};
+
+TEST_F(LateDates, AreLocalTimesOfTheirOwnYear)
+{
+    for (const DateCase& c : kDates) {
+        struct tm local = {};
+        ASSERT_NE(CTime(static_cast<time_t>(c.seconds)).GetLocalTm(&local), nullptr) << c.row;
+        EXPECT_EQ(local.tm_year + 1900, c.year) << c.row;
+        EXPECT_EQ(local.tm_mon + 1, c.month) << c.row;
+        EXPECT_EQ(local.tm_mday, c.day) << c.row;
+        EXPECT_EQ(local.tm_hour, c.hour) << c.row;
+        EXPECT_EQ(local.tm_min, c.minute) << c.row;
+        EXPECT_EQ(local.tm_sec, c.second) << c.row;
+    }
 }
 
 }  // namespace
