@@ -1,9 +1,100 @@
 #include "app/Switches.h"
 
 #include "AfxProgram.h"
+#include "AfxResource.h"
+#include "ConsoleText.h"
 #include "handover/HandoverMutexName.h"
+
+namespace {
+
+const WCHAR kUsage[] = TEXT(
+    "Usage: norbe [--Restart]\n"
+    "\n"
+    "The updater of Telmaro.exe. A copy of it in <install>/update/, started there by the main\n"
+    "program, moves every file of update/ but itself and sub-directories into <install>/,\n"
+    "records each step in <install>/update_telmaro.log and starts <install>/Telmaro.exe\n"
+    "--Restart again. Started anywhere else (where neither <install>/ nor update/ holds a\n"
+    "Telmaro.exe), it touches nothing.\n"
+    "\n"
+    "  --Restart       first wait until the program that started it has ended\n"
+    "  --TestMe        end at once\n"
+    "  --help, -h, /?  print this text and end\n"
+    "  --version       print the version and end\n");
+
+bool IsBlank(WCHAR c) { return c == TEXT(' ') || c == TEXT('\t'); }
+
+// Past the program name, by the rule Windows splits it with: up to the closing double quote
+// when it begins with one, else up to the first blank or tab.
+LPCWSTR AfterProgramName(LPCWSTR line)
+{
+    if (*line == TEXT('"')) {
+        ++line;
+        while (*line && *line != TEXT('"'))
+            ++line;
+        return *line ? line + 1 : line;
+    }
+    while (*line && !IsBlank(*line))
+        ++line;
+    return line;
+}
+
+// Whether word stands among the arguments as one of its own: between blanks, tabs, double
+// quotes or the ends of the line.
+bool HasArgument(LPCWSTR word)
+{
+    const CString arguments(AfterProgramName(GetCommandLineW()));
+    const int length = CString(word).GetLength();
+    for (int at = arguments.Find(word); at != -1; at = arguments.Find(word, at + 1)) {
+        const WCHAR before = at == 0 ? TEXT(' ') : arguments.GetAt(at - 1);
+        const WCHAR after =
+            at + length < arguments.GetLength() ? arguments.GetAt(at + length) : TEXT(' ');
+        if ((IsBlank(before) || before == TEXT('"')) && (IsBlank(after) || after == TEXT('"')))
+            return true;
+    }
+    return false;
+}
+
+// "norbe <file version>" from the version resource's fixed part, "norbe" without one.
+CString VersionText()
+{
+    CString text(TEXT("norbe"));
+    const HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(1), RT_VERSION);
+    const HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), RT_VERSION);
+    const auto* block =
+        found ? static_cast<const BYTE*>(LockResource(LoadResource(module, found))) : nullptr;
+    // The block's header (three WORDs), its key "VS_VERSION_INFO" with its zero, padded to a
+    // DWORD boundary: 40 bytes, then the fixed part, which begins with its signature.
+    const DWORD kFixedPartOffset = 40;
+    const DWORD kSignature = 0xFEEF04BD;
+    DWORD fixed[4] = {};
+    if (block && SizeofResource(module, found) >= kFixedPartOffset + sizeof fixed)
+        for (int i = 0; i < 4; ++i)
+            for (int b = 3; b >= 0; --b)
+                fixed[i] = fixed[i] << 8 | block[kFixedPartOffset + 4 * i + b];
+    if (fixed[0] == kSignature)  // then the structure's version, then the file version's halves
+        text.Format(TEXT("norbe %u.%u.%u.%u"), static_cast<unsigned>(HIWORD(fixed[2])),
+                    static_cast<unsigned>(LOWORD(fixed[2])),
+                    static_cast<unsigned>(HIWORD(fixed[3])),
+                    static_cast<unsigned>(LOWORD(fixed[3])));
+    return text + TEXT("\n");
+}
+
+}  // namespace
 
 // Plain substring searches of the whole command line, so a switch counts wherever its text
 // appears.
 bool HasTestMeSwitch() { return CommandLineContains(TEXT("--TestMe")); }
 bool HasRestartSwitch() { return CommandLineContains(kRestartSwitch); }
+
+bool AnswerInformationSwitches()
+{
+    if (HasArgument(TEXT("--help")) || HasArgument(TEXT("-h")) || HasArgument(TEXT("/?"))) {
+        WriteToStartingConsole(kUsage);
+        return true;
+    }
+    if (HasArgument(TEXT("--version"))) {
+        WriteToStartingConsole(VersionText());
+        return true;
+    }
+    return false;
+}

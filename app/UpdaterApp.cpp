@@ -55,13 +55,15 @@ END_MESSAGE_MAP()
 BOOL CUpdaterApp::InitInstance()
 {
     if (HasTestMeSwitch()) return 0;
-    if (HasRestartSwitch()) WaitForHandover();
-    WaitForInstallLock();
+    if (AnswerInformationSwitches()) return 0;  // run by hand for its usage or version
     // Started where neither directory holds a main program, the updater stands in no install's
     // update directory (run by hand from where it was installed, say): nothing there is its own
-    // to move or delete.
+    // to move or delete, and not even the lock is taken, which on Windows is a file. The main
+    // program is never absent from an install, so the answer holds through the waits below.
     const CInstallPaths paths = DeriveInstallPaths();
     if (!IsAnInstall(paths)) return 0;
+    if (HasRestartSwitch()) WaitForHandover();
+    WaitForInstallLock();
 
     CWnd hostWindow;
     hostWindow.CreateEx(0, TEXT("STATIC"), TEXT("norbe"), WS_CAPTION, kHostWindowRect, nullptr,

@@ -14,7 +14,7 @@ set(NORBE_LAYER_FILES_SOURCES
   files/DirectoryLock.cpp files/MoveLeftovers.cpp files/LongPath.cpp)
 set(NORBE_LAYER_PROCESS_SOURCES
   process/Process.cpp process/ChildWatch.cpp process/CommandLine.cpp process/CommandLineRules.cpp
-  process/ModulePath.cpp process/StarterProcess.cpp)
+  process/ModulePath.cpp process/StarterProcess.cpp process/ConsoleText.cpp)
 set(NORBE_LAYER_MUTEX_SOURCES mutex/Mutex.cpp mutex/RuntimeDir.cpp)
 set(NORBE_LAYER_RESOURCES_SOURCES
   resources/Resources.cpp resources/ResourceEnumeration.cpp resources/ResourceFormat.cpp

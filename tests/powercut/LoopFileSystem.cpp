@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/types.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,12 +89,26 @@ bool RunCommandWithRetries(const std::string& commandLine)
     return false;
 }
 
+// Whether a file system is mounted on path: it lies on another device than its parent.
+bool IsMountPoint(const std::string& path)
+{
+    struct stat self {}, parent {};
+    return stat(path.c_str(), &self) == 0 && stat((path + "/..").c_str(), &parent) == 0 &&
+           self.st_dev != parent.st_dev;
+}
+
 }  // namespace
 
 bool LoopFileSystem::Mount()
 {
-    m_mounted = RunCommandWithRetries(std::string("mount -t ext4 -o ") + kMountOptions + " '" +
-                                      m_image + "' '" + m_mountPoint + "'");
+    const std::string command = std::string("mount -t ext4 -o ") + kMountOptions + " '" +
+                                m_image + "' '" + m_mountPoint + "'";
+    // A mount on a busy machine has been seen to report a failure and yet be in place (every
+    // retry then "already mounted"): what is mounted counts, not what mount said.
+    for (int attempt = 0; attempt < 5 && !m_mounted; ++attempt) {
+        if (attempt > 0) usleep(200 * 1000);
+        m_mounted = RunCommand(command) || IsMountPoint(m_mountPoint);
+    }
     return m_mounted;
 }
 

@@ -11,36 +11,75 @@
  *     if (norbe_hand_over_to_updater("/opt/telmaro/update/norbe")) return 0;   // end soon
  *     fprintf(stderr, "no update: error %ld\n", norbe_last_error());
  *
- * The calls are meant for the program's main thread; they keep no state but the one mutex
- * held for the updater. On Linux they speak the named-mutex protocol of named-mutex.md (in
+ * The hand-over calls are meant for the program's main thread; they keep no state but the one
+ * mutex held for the updater and each thread's last error. On Linux they speak the named-mutex protocol of named-mutex.md (in
  * share/doc/norbe/ of the package); on Windows they use the system's named mutex. Plain C,
  * usable from C and C++.
  *
+ * A program started normally (not by the updater) asks first whether an earlier update was cut
+ * short, its update directory still holding staged files, and if so hands over again:
+ *
+ *     else if (norbe_update_pending(updater) && norbe_hand_over_to_updater(updater)) return 0;
+ *
  * Error codes: a call that fails leaves the system's code where the system keeps it (errno on
  * Linux, GetLastError() on Windows) and also in norbe_last_error(), which the next call of
- * this library overwrites (0 after a call that did not fail).
+ * this library in the same thread overwrites (0 after a call that did not fail); each thread
+ * has its own. norbe_error_text() gives the system's description of a code. The codes met
+ * most (others of the system's may come):
+ *
+ *   Linux   EINVAL        a null path
+ *           ENOENT        an empty path; no file or directory at the path
+ *           EACCES        the updater is not executable, or its folder cannot be read; or the
+ *                         runtime directory ($XDG_RUNTIME_DIR, else /tmp/named-mutex-<uid>)
+ *                         is not the user's own with mode 0700
+ *           ENOEXEC       the updater is no program of this system
+ *           ENAMETOOLONG  the runtime directory's path is too long
+ *   Windows 2, 3          ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND: no updater at the path
+ *           5             ERROR_ACCESS_DENIED: the updater may not be run, or the hand-over
+ *                         mutex belongs to another user or session
+ *           8             ERROR_NOT_ENOUGH_MEMORY
+ *           87            ERROR_INVALID_PARAMETER: a null or empty path
+ *           193           ERROR_BAD_EXE_FORMAT: the updater is no program of this system
+ *           1113          ERROR_NO_UNICODE_TRANSLATION: a path that is not UTF-8
  */
 #ifndef NORBE_HANDOVER_H
 #define NORBE_HANDOVER_H
 
-#ifdef _WIN32
-#include <stddef.h> /* wchar_t */
+#include <stddef.h> /* size_t, wchar_t */
+
+#include "norbe/version.h"
+
+/* The library's functions; nothing else of it is visible outside. */
+#if defined(_WIN32) && defined(NORBE_SHARED_LIBRARY)
+#ifdef NORBE_BUILDING_LIBRARY
+#define NORBE_API __declspec(dllexport)
+#else
+#define NORBE_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
+#define NORBE_API __attribute__((visibility("default")))
+#else
+#define NORBE_API
 #endif
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
+/* The library's version, NORBE_VERSION_STRING of the build it comes from ("1.0.3.5"): with a
+ * shared library it may differ from the header's. */
+NORBE_API const char *norbe_version(void);
+
 /* Nonzero when this process's arguments (its program name aside) hold "--Restart", that is,
  * when the updater started it. Linux reads them from /proc/self/cmdline; where that cannot be
  * read the result is 0 and norbe_last_error() says why. */
-int norbe_started_by_updater(void);
+NORBE_API int norbe_started_by_updater(void);
 
 /* Returns once the hand-over mutex is free, that is, once the updater that started this
  * program has ended (an updater killed on the way counts as ended). Nonzero when it had to
  * wait, 0 when the mutex was free already or could not be opened (then norbe_last_error() is
  * nonzero, and there is nothing this program could wait for). No time limit. */
-int norbe_wait_for_updater(void);
+NORBE_API int norbe_wait_for_updater(void);
 
 /* Owns the hand-over mutex, waiting while another process owns it, and starts the updater at
  * updater_path (UTF-8; relative paths are taken from the current directory) with the one
@@ -53,16 +92,40 @@ int norbe_wait_for_updater(void);
  * (for a path that is not UTF-8 on Windows, ERROR_NO_UNICODE_TRANSLATION).
  * On Linux, a child this process forks afterwards without an exec shares the mutex: the
  * updater then waits for that child too. */
-int norbe_hand_over_to_updater(const char *updater_path);
+NORBE_API int norbe_hand_over_to_updater(const char *updater_path);
 
 #ifdef _WIN32
 /* The same with a UTF-16 path. */
-int norbe_hand_over_to_updater_w(const wchar_t *updater_path);
+NORBE_API int norbe_hand_over_to_updater_w(const wchar_t *updater_path);
 #endif
 
-/* The system's error code of the last call of this library in this process: an errno value on
+/* Nonzero when the folder of the updater at updater_path (UTF-8, as for the hand-over) holds a
+ * file that the updater would move into the install: any entry but sub-directories (on Linux
+ * also links to directories) and the updater itself. That is, an update was staged and not yet
+ * applied, or was cut short: hand over again. 0 when there is none; also 0 when the folder
+ * cannot be read, with norbe_last_error() set (ENOENT, ERROR_PATH_NOT_FOUND: there is no update
+ * folder, so nothing waits). Any thread may call it. */
+NORBE_API int norbe_update_pending(const char *updater_path);
+
+#ifdef _WIN32
+/* The same with a UTF-16 path. */
+NORBE_API int norbe_update_pending_w(const wchar_t *updater_path);
+#endif
+
+/* The system's error code of the last call of this library in this thread: an errno value on
  * Linux, a Windows error code on Windows; 0 when that call did not fail. */
-long norbe_last_error(void);
+NORBE_API long norbe_last_error(void);
+
+/* The system's description of code (an errno value on Linux, a Windows error code on Windows)
+ * in UTF-8, written to buffer and always ended by a zero byte when size is not 0; a code the
+ * system has no text for reads "error <code>". Returns the length of the whole description,
+ * so a result of size or more means it was cut short. Any thread may call it, and it leaves
+ * norbe_last_error() as it was:
+ *
+ *     char text[256];
+ *     norbe_error_text(norbe_last_error(), text, sizeof text);
+ */
+NORBE_API size_t norbe_error_text(long code, char *buffer, size_t size);
 
 #ifdef __cplusplus
 }

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "last_error.h"
+#include "utf16.h"
 
 static const wchar_t HANDOVER_MUTEX_NAME[] = L"4C736DFA-312B-4944-A020-09F04C4EF343";
 static const wchar_t RESTART_ARGUMENTS[] = L" --Restart";
@@ -110,18 +111,8 @@ int norbe_hand_over_to_updater_w(const wchar_t *updater_path)
 
 int norbe_hand_over_to_updater(const char *updater_path)
 {
-    if (!updater_path) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return failed();
-    }
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, updater_path, -1, NULL, 0);
-    if (length <= 0) return failed();
-    wchar_t *path = malloc((size_t)length * sizeof *path);
-    if (!path) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return failed();
-    }
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, updater_path, -1, path, length);
+    wchar_t *path = norbe_internal_utf16_of(updater_path);
+    if (!path) return failed();
     const int result = norbe_hand_over_to_updater_w(path);
     const DWORD error = GetLastError();
     free(path);

@@ -2,8 +2,8 @@
 
 #include "norbe/handover.h"
 
-/* One slot for the process: the library's calls belong to the main thread. */
-static long g_last_error;
+/* One slot per thread: a call in one thread never hides or fakes the outcome of another's. */
+static _Thread_local long g_last_error;
 
 int norbe_internal_outcome(int result, long code)
 {

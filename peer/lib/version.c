@@ -1,0 +1,3 @@
+#include "norbe/handover.h"
+
+const char *norbe_version(void) { return NORBE_VERSION_STRING; }

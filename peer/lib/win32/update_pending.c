@@ -1,0 +1,66 @@
+/* Whether an update waits in the updater's folder, by the rule the updater promotes files with. */
+#include <stdbool.h>
+#include <stdlib.h>
+#include <wchar.h>
+#include <windows.h>
+
+#include "last_error.h"
+#include "norbe/handover.h"
+#include "utf16.h"
+
+static int failed(void) { return norbe_internal_outcome(0, (long)GetLastError()); }
+
+/* Whether the entry is what the updater moves: anything but a directory and the updater itself,
+ * whose name the file system compares without regard to letter case (its short name too). */
+static bool is_staged(const WIN32_FIND_DATAW *entry, const wchar_t *updater_name)
+{
+    if (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    return _wcsicmp(entry->cFileName, updater_name) != 0 &&
+           (!entry->cAlternateFileName[0] ||
+            _wcsicmp(entry->cAlternateFileName, updater_name) != 0);
+}
+
+int norbe_update_pending_w(const wchar_t *updater_path)
+{
+    if (!updater_path || !*updater_path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return failed();
+    }
+    const wchar_t *name = updater_path;
+    for (const wchar_t *at = updater_path; *at; ++at)
+        if (*at == L'\\' || *at == L'/' || *at == L':') name = at + 1;
+    const size_t folder_length = (size_t)(name - updater_path);
+    wchar_t *pattern = malloc((folder_length + 2) * sizeof *pattern);
+    if (!pattern) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return failed();
+    }
+    wmemcpy(pattern, updater_path, folder_length);
+    wcscpy(pattern + folder_length, L"*");
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW(pattern, &entry);
+    const DWORD search_error = GetLastError();
+    free(pattern);
+    if (search == INVALID_HANDLE_VALUE) {
+        SetLastError(search_error);
+        return failed();
+    }
+    bool pending = is_staged(&entry, name);
+    while (!pending && FindNextFileW(search, &entry))
+        pending = is_staged(&entry, name);
+    const DWORD error = pending || GetLastError() == ERROR_NO_MORE_FILES ? 0 : GetLastError();
+    FindClose(search);
+    SetLastError(error);
+    return norbe_internal_outcome(pending, (long)error);
+}
+
+int norbe_update_pending(const char *updater_path)
+{
+    wchar_t *path = norbe_internal_utf16_of(updater_path);
+    if (!path) return failed();
+    const int result = norbe_update_pending_w(path);
+    const DWORD error = GetLastError();
+    free(path);
+    SetLastError(error);
+    return result;
+}

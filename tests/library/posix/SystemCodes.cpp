@@ -1,0 +1,5 @@
+#include "SystemCodes.h"
+
+#include <cerrno>
+
+const SystemCodes kSystemCodes = {EINVAL, ENOENT, ENOENT, 123456789};
