@@ -1,6 +1,6 @@
-// The shell's notification-area record in its 152-byte form (on 32-bit systems): the first seven
-// fields of the shell's record, which the shell accepts by its cbSize. Included by SystemApi.h
-// after the system's types.
+// The shell's notification-area record in its first form (152 bytes on 32-bit systems, 168 on
+// 64-bit ones): the first seven fields of the shell's record, which the shell accepts by its
+// cbSize. Included by SystemApi.h after the system's types.
 #pragma once
 
 #define NIM_ADD 0x0

@@ -8,10 +8,12 @@
 
 namespace {
 
-// The shell knows this record by its size; the 32-bit form is the shell's first, 152 bytes.
-const DWORD kIconDataSize = 152;
-static_assert(sizeof(void*) != 4 || sizeof(NOTIFYICONDATAW) == kIconDataSize,
-              "the shell expects the 152-byte notification record");
+// The shell knows this record by its size: its first form, whose size follows the pointers' width
+// (152 bytes on 32-bit Windows, 168 on 64-bit, where the window and icon handles are 8-byte
+// aligned). A 64-bit program that sent the 32-bit size would be read with the wrong layout.
+const DWORD kIconDataSize = sizeof(NOTIFYICONDATAW);
+static_assert(kIconDataSize == (sizeof(void*) == 8 ? 168 : 152),
+              "the shell expects its first notification record of this width");
 
 const UINT kIconMenuId = 140;
 const size_t kTipCapacity = sizeof(NOTIFYICONDATAW::szTip) / sizeof(WCHAR);

@@ -16,6 +16,9 @@ namespace {
 typedef std::basic_string<WCHAR> WideText;
 
 const UINT kIconId = 456;
+// The size of the shell's first record as the system of each width reads it: Wine takes the
+// 32-bit size from a 64-bit program too, by its oldest fields, but 64-bit Windows expects 168.
+const DWORD kShellRecordSize = sizeof(void*) == 8 ? 168 : 152;
 const UINT kCallback = WM_USER + 700;
 const UINT kProgramIcon = 128;
 const UINT kTrayIcon = 129;
@@ -181,7 +184,7 @@ protected:
         EXPECT_EQ(call.flags, expected.flags);
         EXPECT_EQ(call.icon, HandleOf(expected.icon));
         EXPECT_EQ(Narrow(call.tip.c_str()), Narrow(expected.tip));
-        EXPECT_EQ(call.recordSize, 152u);
+        EXPECT_EQ(call.recordSize, kShellRecordSize);
         EXPECT_EQ(call.iconId, kIconId);
         EXPECT_EQ(call.window, withWindow ? m_hostWindow.GetSafeHwnd() : nullptr);
         EXPECT_EQ(call.callbackMessage, withMessage ? kCallback : 0u);
@@ -246,7 +249,7 @@ TEST(TrayIconRecord, ANewObjectHoldsOnlyItsSizeAndIdentifier)
     {
         InspectableTrayIcon icon(kIconId);
         const NOTIFYICONDATAW& record = icon.Record();
-        EXPECT_EQ(record.cbSize, 152u);
+        EXPECT_EQ(record.cbSize, kShellRecordSize);
         EXPECT_EQ(record.uID, kIconId);
         EXPECT_EQ(record.hWnd, nullptr);
         EXPECT_EQ(record.uFlags, 0u);

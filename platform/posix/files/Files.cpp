@@ -250,7 +250,7 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD met
         FailWith(errno == EINVAL ? ERROR_NEGATIVE_SEEK : Win32ErrorOf(errno));
         return INVALID_SET_FILE_POINTER;
     }
-    if (!distanceHigh && after >= static_cast<off_t>(INVALID_SET_FILE_POINTER)) {
+    if (!distanceHigh && static_cast<uint64_t>(after) >= INVALID_SET_FILE_POINTER) {
         if (mayOverflow) lseek(fd, before, SEEK_SET);
         FailWith(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;

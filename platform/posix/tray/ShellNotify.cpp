@@ -1,6 +1,6 @@
 // The shell's notification area on Linux: the record's icon and tip go to the desktop's system
 // tray. Icons are known by their owner window and number, as the shell knows them. The record's
-// layout is this build's own, so its size field (the 32-bit size the program writes) is not
+// layout is this build's own, so its size field (the size of the shell's first record) is not
 // checked. Pointer events on the icon are not reported: no window of the program handles them.
 #include "Errors.h"
 #include "TrayThread.h"

@@ -34,7 +34,7 @@ bool AwaitXLibrary()
 BOOL Send(DWORD message)
 {
     NOTIFYICONDATAW record = {};
-    record.cbSize = 152;
+    record.cbSize = sizeof(record);
     record.uID = 1;
     SetLastError(0);
     return Shell_NotifyIconW(message, &record);

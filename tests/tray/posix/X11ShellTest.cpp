@@ -202,7 +202,7 @@ struct ShellIcon {
     NOTIFYICONDATAW record = {};
     explicit ShellIcon(UINT id, HICON icon)
     {
-        record.cbSize = 152;
+        record.cbSize = sizeof(record);
         record.uID = id;
         record.uFlags = NIF_ICON | NIF_TIP;
         record.hIcon = icon;
