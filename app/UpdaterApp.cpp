@@ -31,7 +31,6 @@ void UpdateAndRelaunch(const CInstallPaths& paths)
     // Copies that a killed run left half-made beside their destinations.
     RemoveMoveLeftovers(paths.installDirectory);
     if (HasStagedFiles(paths)) {
-        MakeStagedFilesDurable();
         if (OpenUpdateLog(log, paths, LogStart::Afresh)) record = &log;
         RemoveOldProgram(record);
         PromoteNewFiles(record);
@@ -62,6 +61,8 @@ BOOL CUpdaterApp::InitInstance()
     // program is never absent from an install, so the answer holds through the waits below.
     const CInstallPaths paths = DeriveInstallPaths();
     if (!IsAnInstall(paths)) return 0;
+    // Complete since the main program handed over: on disk while it ends, not in its downtime.
+    MakeStagedFilesDurable();
     if (HasRestartSwitch()) WaitForHandover();
     WaitForInstallLock();
 

@@ -1,6 +1,7 @@
 #include "install/DurabilityBarriers.h"
 
 #include "Durability.h"
+#include "install/InstallContents.h"
 #include "install/InstallPaths.h"
 
 // Failures go unrecorded, as every failure outside the deletion and the moves does: the update
@@ -8,7 +9,7 @@
 void MakeStagedFilesDurable()
 {
     const CInstallPaths paths = DeriveInstallPaths();
-    if (paths.updateDirectory.IsEmpty()) return;
+    if (paths.updateDirectory.IsEmpty() || !HasStagedFiles(paths)) return;
     MakeFilesDurable(paths.updateDirectory);
 }
 

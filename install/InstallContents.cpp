@@ -28,7 +28,7 @@ bool IsTheUpdater(const CInstallPaths& paths, LPCWSTR name)
     if (paths.ownFileName == name) return true;
     // Another spelling differs in letter case alone, so it has as many units: a name of another
     // length is another file, and most of a listing costs no look-up.
-    if (CString(name).GetLength() != paths.ownFileName.GetLength()) return false;
+    if (WideLength(name) != paths.ownFileName.GetLength()) return false;
     return IsSameFile(paths.updateDirectory + name, paths.updateDirectory + paths.ownFileName);
 }
 

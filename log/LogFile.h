@@ -6,9 +6,22 @@
 
 class CLogFile : public CFile {
 public:
+    BOOL Open(LPCWSTR path, UINT flags, CFileException* error = nullptr) override;
+    LONG Seek(LONG offset, UINT from) override;
+
     // Writes the message and CR LF in the ANSI code page, whole or not at all; FALSE when
     // nothing was written (an empty message, a text that does not convert, a failed write).
     BOOL WriteLine(const CString& message);
+    // The same for the length units of message.
+    BOOL WriteLine(LPCWSTR message, int length);
+
+private:
+    BOOL WriteBytes(const char* line, int count);
+
+    // Where the next line starts, kept as the lines go out, so that writing a line needs no
+    // question to the system: this run alone writes the log (it shares only reading), and
+    // writes it in order. -1 until a seek, or the first line, has told it.
+    LONG m_lineStart = -1;
 };
 
 // A text in the ANSI code page: exactly the converted bytes, without a terminating zero.

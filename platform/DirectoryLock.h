@@ -18,3 +18,7 @@
 // Null when the lock cannot be had, with the last-error code saying why: the directory cannot
 // be opened, or its file system takes no locks (Linux: NFS without its lock service, ...).
 HANDLE WaitForDirectoryLock(LPCWSTR directory);
+
+// The same without waiting: null with 32 (ERROR_SHARING_VIOLATION) while another process holds
+// the lock (Windows: also 5 while a holder's lock file is still being deleted).
+HANDLE TryDirectoryLock(LPCWSTR directory);

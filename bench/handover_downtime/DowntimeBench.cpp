@@ -3,12 +3,16 @@
 //
 // A sample install in root: app/Telmaro.exe (the stand-in main program) and app/update/ with the
 // updater, a new stand-in and nine data files (a 10-file update). The installed stand-in is
-// started with "--update --linger=0". This process is the subreaper of what it starts, so the
-// ends of the main program and of the updater both reach it as SIGCHLD; the relaunched stand-in's
-// records in app/standin.log reach it through inotify. Each is noted as it happens, so the
+// started with "--update --linger=MS": it ends MS milliseconds after it has started the updater,
+// as a real main program takes a moment to close its windows and files. This process is the
+// subreaper of what it starts, so the ends of the main program and of the updater both reach it
+// as SIGCHLD; the relaunched stand-in's records in app/standin.log reach it through inotify. Each is noted as it happens, so the
 // figures hold the latency of those notifications (some microseconds), nothing else.
 //
-//   bench_handover_downtime [--runs R] [root]      (defaults: 50 runs, /dev/shm)
+//   bench_handover_downtime [--runs R] [--linger MS] [root]   (defaults: 50 runs, 0 ms, /dev/shm)
+//
+// Goals: under 2 ms on tmpfs, under 5 ms on a disk (where the flushes that keep the update through
+// a power cut count too).
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -35,11 +39,13 @@ extern char** environ;
 
 namespace {
 
-constexpr double kGoalSeconds = 0.005;
+constexpr double kGoalSecondsInMemory = 0.002;
+constexpr double kGoalSecondsOnDisk = 0.005;
 constexpr int kGiveUpMilliseconds = 10000;
 
 struct Options {
     int runs = 50;
+    int lingerMilliseconds = 0;
     std::string root = "/dev/shm";
 };
 
@@ -49,6 +55,8 @@ Options OptionsOf(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             options.runs = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--linger") == 0 && i + 1 < argc)
+            options.lingerMilliseconds = std::atoi(argv[++i]);
         else
             options.root = argv[i];
     }
@@ -120,7 +128,8 @@ bool NoteEnds(pid_t mainProgram, pid_t relaunched, Moments& moments)
 // One hand-over; false when it did not complete. It is over once every process it started has
 // ended (the updater may end after the relaunched program, while its tray icon goes), so that no
 // end is taken for one of the next hand-over's.
-bool HandOver(const std::string& root, const FileDescriptor& childEnds, Moments& moments)
+bool HandOver(const std::string& root, int lingerMilliseconds, const FileDescriptor& childEnds,
+              Moments& moments)
 {
     SampleUpdate sample;
     if (!MakeInstall(root, sample)) return false;
@@ -130,8 +139,8 @@ bool HandOver(const std::string& root, const FileDescriptor& childEnds, Moments&
 
     std::string program = sample.install + "/Telmaro.exe";
     char update[] = "--update";
-    char linger[] = "--linger=0";
-    char* arguments[] = {&program[0], update, linger, nullptr};
+    std::string linger = "--linger=" + std::to_string(lingerMilliseconds);
+    char* arguments[] = {&program[0], update, &linger[0], nullptr};
     // The children start with the usual signal mask, not this process's.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -189,7 +198,7 @@ int main(int argc, char** argv)
     int updaterEndsUnseen = 0;
     for (int run = 0; run < options.runs; ++run) {
         Moments moments;
-        if (!HandOver(options.root, childEnds, moments)) {
+        if (!HandOver(options.root, options.lingerMilliseconds, childEnds, moments)) {
             ++failed;
             continue;
         }
@@ -207,12 +216,18 @@ int main(int argc, char** argv)
                      updaterEndsUnseen, options.runs);
     Row row;
     row.measure = "main program's downtime, 10-file update";
-    row.on = FileSystemOf(options.root) + " (" + options.root + ")";
+    if (options.lingerMilliseconds)
+        row.measure +=
+            ", main program ending in " + std::to_string(options.lingerMilliseconds) + " ms";
+    const std::string fileSystem = FileSystemOf(options.root);
+    const bool inMemory = fileSystem == "tmpfs";
+    const double goal = inMemory ? kGoalSecondsInMemory : kGoalSecondsOnDisk;
+    row.on = fileSystem + " (" + options.root + ")";
     row.figure = Milliseconds(Median(downtime));
     row.baseline = "from the same end: the updater ended " + Milliseconds(Median(updaterRun)) +
                    ", the relaunched program started " + Milliseconds(Median(relaunchedStart));
-    row.goal = "< 5 ms median";
-    row.met = !downtime.empty() && Median(downtime) < kGoalSeconds;
+    row.goal = inMemory ? "< 2 ms median" : "< 5 ms median";
+    row.met = !downtime.empty() && Median(downtime) < goal;
     PrintRow(row);
     return failed ? 1 : 0;
 }

@@ -22,7 +22,9 @@
 
 namespace {
 
-constexpr double kGoalRatio = 1.15;
+constexpr double kGoalRatio = 1.0;
+// Growth from the smallest size to the largest, per file.
+constexpr double kGrowthRatio = 1.15;
 const char kUpdaterName[] = "norbe";
 
 struct Options {
@@ -49,10 +51,15 @@ Options OptionsOf(int argc, char** argv)
     return options;
 }
 
-long LinesIn(const std::string& path)
+// The lines that name a file (a move's line ends in the name's closing quote); the sample's
+// main program is an empty file, whose start fails and is logged too.
+long NameLinesIn(const std::string& path)
 {
+    const std::string text = ReadWholeFile(path);
     long lines = 0;
-    for (const char c : ReadWholeFile(path)) lines += c == '\n';
+    for (size_t end = text.find("'\r\n"); end != std::string::npos;
+         end = text.find("'\r\n", end + 3))
+        ++lines;
     return lines;
 }
 
@@ -67,7 +74,7 @@ double RunUpdater(const std::string& root, long files)
     if (sample.base.empty()) return 0;
     const ChildRun run = RunChild({sample.update + "/" + kUpdaterName});
     // A line a file: the update brings no main program, so nothing is deleted or logged before.
-    const long lines = LinesIn(sample.install + "/update_telmaro.log");
+    const long lines = NameLinesIn(sample.install + "/update_telmaro.log");
     if (!run.started || lines != files)
         std::fprintf(stderr, "updater run in %s: %ld log lines, expected %ld\n", root.c_str(),
                      lines, files);
@@ -141,7 +148,7 @@ void PrintSize(const std::string& on, long files, const PerFile& perFile)
                    Microseconds(perFile.bareRenames);
     row.ratio = Times(perFile.toSameCalls) + " same calls (" + Times(perFile.toSameCallsWithChecks) +
                 "); " + Times(perFile.toBareRenames) + " bare";
-    row.goal = "<= 1.15x same calls";
+    row.goal = "<= 1.0x same calls";
     row.met = perFile.toSameCalls <= kGoalRatio;
     PrintRow(row);
 }
@@ -159,7 +166,7 @@ void PrintGrowth(const std::string& on, long fromFiles, const PerFile& from, lon
     row.ratio = Times(growth / sameCallsGrowth);
     // Where the file system itself slows down as the directories grow, so may the updater.
     row.goal = "flat: <= 1.15x, or the same calls' growth";
-    row.met = growth <= kGoalRatio || growth / sameCallsGrowth <= kGoalRatio;
+    row.met = growth <= kGrowthRatio || growth / sameCallsGrowth <= kGrowthRatio;
     PrintRow(row);
 }
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr double kStartGoal = 1.5;
+constexpr double kStartGoal = 1.4;
 constexpr double kMemoryGoalKiB = 1024;
 constexpr long kWindowsSizeGoal = 64 * 1024;
 constexpr long kLinuxSizeGoal = 128 * 1024;
@@ -67,7 +67,7 @@ void MeasureStart(int runs)
     row.baseline = "trivial static C program " + Microseconds(Median(trivial));
     const double ratio = Median(updater) / Median(trivial);
     row.ratio = Times(ratio);
-    row.goal = "<= 1.5x";
+    row.goal = "<= 1.4x";
     row.met = ratio <= kStartGoal;
     PrintRow(row);
 }

@@ -122,6 +122,14 @@ public:
         }
     }
 
+    // Plain values only: new elements are left as they are, for a caller that writes them all.
+    void resize_for_overwrite(size_t size)
+    {
+        static_assert(kPlain, "only plain values may be left unset");
+        Grow(size);
+        m_size = size;
+    }
+
     void reserve(size_t room)
     {
         if (room <= m_room) return;

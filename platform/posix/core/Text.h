@@ -38,6 +38,13 @@ public:
         Terminated().resize(length + 1);
         m_units[length] = 0;
     }
+    // The units past the old size are left unset, for a caller that writes them all (and then
+    // cuts the text to what it wrote); the terminator is written.
+    void resize_for_overwrite(size_t length)
+    {
+        m_units.resize_for_overwrite(length + 1);
+        m_units[length] = 0;
+    }
     void pop_back() { resize(size() - 1); }
 
     BasicText& append(const Char* text, size_t length)

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <cerrno>
 #include <utility>
 
 #include "Errors.h"
@@ -17,7 +18,10 @@
 #include "Interrupted.h"
 #include "Names.h"
 
-HANDLE WaitForDirectoryLock(LPCWSTR directory)
+namespace {
+
+// Opens the directory and takes its lock by lock (LOCK_EX, or LOCK_EX | LOCK_NB).
+HANDLE LockDirectory(LPCWSTR directory, int lock)
 {
     const Text8 path = LinuxPathOf(directory);
     // Read-only is all a flock needs; an O_PATH descriptor would not do (EBADF).
@@ -27,10 +31,19 @@ HANDLE WaitForDirectoryLock(LPCWSTR directory)
         return nullptr;
     }
     // A file system that cannot lock (ENOLCK, EOPNOTSUPP, EBADF on some NFS mounts) fails here.
-    if (RetryInterrupted([&] { return flock(fd.get(), LOCK_EX); }) != 0) {
-        FailWithErrno();
+    if (RetryInterrupted([&] { return flock(fd.get(), lock); }) != 0) {
+        if (errno == EWOULDBLOCK)
+            FailWith(ERROR_SHARING_VIOLATION);
+        else
+            FailWithErrno();
         return nullptr;
     }
     SetLastError(ERROR_SUCCESS);
     return HandleOf(new FileObject(std::move(fd), 0));
 }
+
+}  // namespace
+
+HANDLE WaitForDirectoryLock(LPCWSTR directory) { return LockDirectory(directory, LOCK_EX); }
+
+HANDLE TryDirectoryLock(LPCWSTR directory) { return LockDirectory(directory, LOCK_EX | LOCK_NB); }

@@ -1,6 +1,8 @@
 // MoveFileW never replaces an existing entry (183); MoveFileExW with MOVEFILE_REPLACE_EXISTING
 // replaces it in one rename(2), so the name always holds the old file or the new one, never
-// neither. Mode bits do not stand in the way of a replacement: as for rename(2), mv and package
+// neither. A file that another program holds is replaced as Linux replaces it: no share lock is
+// asked, and the holder keeps the old file (Windows refuses such a replacement; its layer keeps
+// that rule). Mode bits do not stand in the way of a replacement: as for rename(2), mv and package
 // managers, the directory's permissions decide.
 //
 // Across file systems a file is moved as Windows does, by copying it and then removing the

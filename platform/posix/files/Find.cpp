@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -82,12 +83,19 @@ bool IsDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-void Fill(WIN32_FIND_DATAW& data, const Text16& name, DWORD attributes)
+// The fields before the name and the short name are zero but the attributes; the name is
+// written with its terminator (the units past it are left as they were).
+void Fill(WIN32_FIND_DATAW& data, const char16_t* name, size_t length, DWORD attributes)
 {
-    std::memset(&data, 0, sizeof data);
+    std::memset(&data, 0, offsetof(WIN32_FIND_DATAW, cFileName));
+    std::memset(data.cAlternateFileName, 0, sizeof data.cAlternateFileName);
     data.dwFileAttributes = attributes;
-    name.copy(data.cFileName, name.size());
+    std::memcpy(data.cFileName, name, length * sizeof *name);
+    data.cFileName[length] = 0;
 }
+
+// The mask of a whole listing, which every name matches: no need to match each.
+bool MatchesEverything(const Text16& mask) { return mask.size() == 1 && mask[0] == u'*'; }
 
 // Fills data from the next entry that matches; FALSE with 18 at the end of the directory.
 BOOL NextMatch(Search& search, WIN32_FIND_DATAW& data)
@@ -95,7 +103,7 @@ BOOL NextMatch(Search& search, WIN32_FIND_DATAW& data)
     while (search.dotsToGive > 0) {
         const Text16 dots = search.dotsToGive-- == 2 ? u"." : u"..";
         if (!MatchesWildcards(search.mask, dots)) continue;
-        Fill(data, dots, FILE_ATTRIBUTE_DIRECTORY);
+        Fill(data, dots.c_str(), dots.size(), FILE_ATTRIBUTE_DIRECTORY);
         return TRUE;
     }
     for (;;) {
@@ -113,10 +121,15 @@ BOOL NextMatch(Search& search, WIN32_FIND_DATAW& data)
         search.next += entry.length;
 
         if (IsDotOrDotDot(entry.name)) continue;
-        const Text16 name = WindowsPathOf(entry.name);
-        if (name.size() >= MAX_PATH || !MatchesWildcards(search.mask, name)) continue;
+        const size_t bytes = std::strlen(entry.name);
+        if (bytes >= MAX_PATH) continue;  // units can be no more than bytes
+        char16_t name[MAX_PATH];
+        const size_t units = WindowsNameInto(entry.name, bytes, name);
+        if (!MatchesEverything(search.mask) &&
+            !MatchesWildcards(search.mask.c_str(), search.mask.size(), name, units))
+            continue;
 
-        Fill(data, name, AttributesOf(search, entry));
+        Fill(data, name, units, AttributesOf(search, entry));
         return TRUE;
     }
 }

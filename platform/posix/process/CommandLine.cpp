@@ -10,13 +10,23 @@
 #include "Descriptor.h"
 #include "Interrupted.h"
 #include "Names.h"
+#include "OwnArguments.h"
 
 namespace {
 
-// The arguments the kernel recorded for this process, each as the bytes it was given.
+// main's arguments, when the entry point handed them over.
+int g_argumentCount = 0;
+char** g_arguments = nullptr;
+
+// The arguments this process was given, each as its bytes: main's, or those the kernel recorded.
 Array<Text8> ReadOwnArguments()
 {
     Array<Text8> arguments;
+    if (g_arguments) {
+        for (int i = 0; i < g_argumentCount && g_arguments[i]; ++i)
+            arguments.push_back(Text8(g_arguments[i]));
+        return arguments;
+    }
     Descriptor file(open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC));
     if (!file) return arguments;
     Text8 bytes;
@@ -54,6 +64,12 @@ Text16* g_commandLine = nullptr;
 void KeepCommandLine() { g_commandLine = new Text16(BuildCommandLine()); }
 
 }  // namespace
+
+void KeepOwnArguments(int count, char** arguments)
+{
+    g_argumentCount = count;
+    g_arguments = arguments;
+}
 
 LPWSTR GetCommandLineW()
 {

@@ -85,6 +85,23 @@ public:
             if (count < room) buffer[count] = static_cast<Unit>(text[i]);
         m_count = count;
     }
+    // Copies the run of units from text[i] on that UTF-8 writes in two bytes (U+0080..U+07FF:
+    // Cyrillic, Greek, Latin-1) and moves i past it: the rest of a log line.
+    void PutTwoByteRun(LPCWSTR text, size_t length, size_t& i)
+    {
+        Unit* const buffer = m_buffer;
+        const int room = buffer ? m_size : 0;
+        int count = m_count;
+        for (; i < length && text[i] >= 0x80 && text[i] < 0x800; ++i, count += 2) {
+            if (count + 1 < room) {
+                buffer[count] = static_cast<Unit>(0xC0 | (text[i] >> 6));
+                buffer[count + 1] = static_cast<Unit>(0x80 | (text[i] & 0x3F));
+            } else if (count < room) {
+                buffer[count] = static_cast<Unit>(0xC0 | (text[i] >> 6));
+            }
+        }
+        m_count = count;
+    }
     // The result Windows gives: the count, or 0 and 122 when it did not fit.
     int Finish() const
     {
@@ -144,6 +161,10 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LP
     for (size_t i = 0; i < static_cast<size_t>(length);) {
         if (text[i] < 0x80) {
             out.PutAscii(text, static_cast<size_t>(length), i);
+            continue;
+        }
+        if (codePage == CP_UTF8 && text[i] < 0x800) {
+            out.PutTwoByteRun(text, static_cast<size_t>(length), i);
             continue;
         }
         if (codePage == CP_UTF8) {

@@ -18,6 +18,9 @@
 Text8 LinuxPathOf(LPCWSTR path, int length = -1);
 // A Linux name or path to its UTF-16 view ('/' becomes '\').
 Text16 WindowsPathOf(const Text8& path);
+// The same for a name of length bytes, written with its terminator into out, which has room for
+// length + 1 units (no byte gives more than one); the count of units before the terminator.
+size_t WindowsNameInto(const char* name, size_t length, char16_t* out);
 
 // Strict conversions for text that is not a file name (locale-independent UTF-8).
 Text8 Utf8Of(LPCWSTR text, int length = -1);

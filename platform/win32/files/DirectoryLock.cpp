@@ -38,6 +38,8 @@ HANDLE OpenLockFile(LPCWSTR path)
 
 }  // namespace
 
+HANDLE TryDirectoryLock(LPCWSTR directory) { return OpenLockFile(LockFilePath(directory)); }
+
 HANDLE WaitForDirectoryLock(LPCWSTR directory)
 {
     const CString path = LockFilePath(directory);
