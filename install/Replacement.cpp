@@ -6,31 +6,27 @@
 
 namespace {
 
-BOOL Replace(const CString& staged, const CString& installed)
-{
-    return MoveReplacing(staged, installed);
-}
-
 // Windows refuses to replace a read-only file with 5. Its read-only attribute goes for the
 // attempt and comes back when the attempt fails, so a failed update leaves the file as it found
 // it. (On Linux mode bits never stand in the way of a rename, so this never comes into play.)
 DWORD ReplaceReadOnly(const CString& staged, const CString& installed)
 {
-    const DWORD attributes = GetFileAttributesW(CLongPath(installed));
+    const CLongPath installedPath(installed);
+    const DWORD attributes = GetFileAttributesW(installedPath);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         !(attributes & FILE_ATTRIBUTE_READONLY))
         return ERROR_ACCESS_DENIED;
-    if (!SetFileAttributesW(CLongPath(installed), attributes & ~FILE_ATTRIBUTE_READONLY))
+    if (!SetFileAttributesW(installedPath, attributes & ~FILE_ATTRIBUTE_READONLY))
         return ERROR_ACCESS_DENIED;
-    if (Replace(staged, installed)) return 0;
+    if (MoveReplacing(staged, installed)) return 0;
     const DWORD error = GetLastError();
-    SetFileAttributesW(CLongPath(installed), attributes);
+    SetFileAttributesW(installedPath, attributes);
     return error;
 }
 
 DWORD AttemptReplacement(const CString& staged, const CString& installed)
 {
-    if (Replace(staged, installed)) return 0;
+    if (MoveReplacing(staged, installed)) return 0;
     const DWORD error = GetLastError();
     return error == ERROR_ACCESS_DENIED ? ReplaceReadOnly(staged, installed) : error;
 }
