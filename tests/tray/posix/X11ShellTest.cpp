@@ -39,6 +39,11 @@ public:
     // Runs argv with extra environment; fd 3 of the child is extraFd when that is not -1.
     Child(std::vector<std::string> argv, int extraFd = -1)
     {
+        // Everything the child needs is made before the fork: the test has threads of its own,
+        // and one of them may hold the allocator's lock at the fork, for good in the child.
+        std::vector<char*> args;
+        for (std::string& arg : argv) args.push_back(&arg[0]);
+        args.push_back(nullptr);
         m_pid = fork();
         if (m_pid != 0) return;
         if (extraFd >= 0) dup2(extraFd, 3);
@@ -46,9 +51,6 @@ public:
         dup2(nothing, 0);
         dup2(nothing, 1);
         dup2(nothing, 2);
-        std::vector<char*> args;
-        for (std::string& arg : argv) args.push_back(&arg[0]);
-        args.push_back(nullptr);
         execvp(args[0], args.data());
         _exit(127);
     }
