@@ -111,11 +111,5 @@ int norbe_hand_over_to_updater_w(const wchar_t *updater_path)
 
 int norbe_hand_over_to_updater(const char *updater_path)
 {
-    wchar_t *path = norbe_internal_utf16_of(updater_path);
-    if (!path) return failed();
-    const int result = norbe_hand_over_to_updater_w(path);
-    const DWORD error = GetLastError();
-    free(path);
-    SetLastError(error);
-    return result;
+    return norbe_internal_call_with_utf16(updater_path, norbe_hand_over_to_updater_w);
 }
