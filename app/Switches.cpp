@@ -17,6 +17,9 @@ const WCHAR kUsage[] = TEXT(
     "Telmaro.exe), it touches nothing.\n"
     "\n"
     "  --Restart       first wait until the program that started it has ended\n"
+    "  --ConfirmWithin=<seconds>\n"
+    "                  keep the replaced files until the new Telmaro.exe confirms the update\n"
+    "                  within that many seconds; undo the update if it ends unconfirmed\n"
     "  --TestMe        end at once\n"
     "  --help, -h, /?  print this text and end\n"
     "  --version       print the version and end\n");
@@ -60,6 +63,22 @@ bool HasArgument(LPCWSTR word)
 // appears.
 bool HasTestMeSwitch() { return CommandLineContains(TEXT("--TestMe")); }
 bool HasRestartSwitch() { return CommandLineContains(kRestartSwitch); }
+
+DWORD ConfirmWithinSeconds()
+{
+    const CString line(GetCommandLineW());
+    const int at = line.Find(kConfirmWithinSwitch);
+    if (at == -1) return 0;
+    DWORD seconds = 0;
+    int digits = 0;
+    for (int i = at + WideLength(kConfirmWithinSwitch); i < line.GetLength(); ++i, ++digits) {
+        const WCHAR digit = line.GetAt(i);
+        if (digit < TEXT('0') || digit > TEXT('9')) break;
+        if (digits == 6) return 0;  // more than a day in any case
+        seconds = seconds * 10 + static_cast<DWORD>(digit - TEXT('0'));
+    }
+    return seconds <= NORBE_CONFIRM_WITHIN_MOST ? seconds : 0;
+}
 
 bool AnswerInformationSwitches()
 {

@@ -48,17 +48,28 @@ void WaitUntilFree(HANDLE mutex)
     ReleaseMutex(mutex);
 }
 
-BOOL StartMainProgram()
+BOOL StartMainProgram(const CInstallPaths& paths, CKernelHandle* process)
 {
-    const CString image = MainProgramImage(DeriveInstallPaths());
+    const CString image = MainProgramImage(paths);
     if (image.IsEmpty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);  // the updater's own location is unknown
         return FALSE;
     }
     // The image goes unquoted (a quoted image name is refused), so the platform runs exactly
-    // this file and searches for nothing; the quotes belong to the command line alone. The
-    // updater does not wait for the main program and has no use for its handles.
-    return StartProgram(RelaunchImage(image), RelaunchCommandLine(image));
+    // this file and searches for nothing; the quotes belong to the command line alone. Unless
+    // the program is to be watched, the updater does not wait for it and has no use for its
+    // handles.
+    if (!process) return StartProgram(RelaunchImage(image), RelaunchCommandLine(image));
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    CString commandLine = RelaunchCommandLine(image);
+    if (!CreateProcessW(RelaunchImage(image), commandLine.GetBuffer(), nullptr, nullptr, FALSE, 0,
+                        nullptr, nullptr, &startup, &started))
+        return FALSE;
+    const CKernelHandle thread(started.hThread);
+    process->Reset(started.hProcess);
+    return TRUE;
 }
 
 // Whether the starter had the mutex open: then it is free now, and the updater holds none of it.
@@ -86,22 +97,22 @@ bool TakeHandoverForRelaunch()
 
 }  // namespace
 
-void WaitForHandover()
+void WaitForHandover(const CInstallPaths& paths)
 {
     // A free mutex does not mean its owner is gone: the main program's image stays in use
     // until its process has ended, and the file work must not meet it.
-    if (WaitUntilHandoverIsFree()) WaitForStarterToEnd(MainProgramImage(DeriveInstallPaths()));
+    if (WaitUntilHandoverIsFree()) WaitForStarterToEnd(MainProgramImage(paths));
 }
 
 // The mutex is owned until ReleaseHandover, so the main program cannot go on before the updater
 // has ended.
-BOOL RelaunchMainProgram()
+BOOL RelaunchMainProgram(const CInstallPaths& paths, CKernelHandle* process)
 {
     if (!TakeHandoverForRelaunch()) {
         SetLastError(ERROR_SUCCESS);  // nothing was to be started
         return FALSE;
     }
-    return StartMainProgram();
+    return StartMainProgram(paths, process);
 }
 
 void ReleaseHandover()

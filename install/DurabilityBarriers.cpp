@@ -2,20 +2,17 @@
 
 #include "Durability.h"
 #include "install/InstallContents.h"
-#include "install/InstallPaths.h"
 
 // Failures go unrecorded, as every failure outside the deletion and the moves does: the update
 // goes on either way, no worse off than without the barrier.
-void MakeStagedFilesDurable()
+void MakeStagedFilesDurable(const CInstallPaths& paths)
 {
-    const CInstallPaths paths = DeriveInstallPaths();
     if (paths.updateDirectory.IsEmpty() || !HasStagedFiles(paths)) return;
     MakeFilesDurable(paths.updateDirectory);
 }
 
-void MakePromotedFilesDurable()
+void MakePromotedFilesDurable(const CInstallPaths& paths)
 {
-    const CInstallPaths paths = DeriveInstallPaths();
     if (paths.installDirectory.IsEmpty()) return;
     MakeEntriesDurable(paths.installDirectory);
 }

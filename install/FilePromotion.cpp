@@ -49,9 +49,8 @@ void PromoteEntry(const WIN32_FIND_DATAW& entry, const CInstallPaths& paths,
 
 }  // namespace
 
-void PromoteNewFiles(CLogFile* log)
+void PromoteNewFiles(const CInstallPaths& paths, CLogFile* log)
 {
-    const CInstallPaths paths = DeriveInstallPaths();
     // Without an install directory every destination would be the source itself.
     if (paths.installDirectory.IsEmpty()) return;
     CReservedNames reserved;

@@ -2,7 +2,8 @@
 // its namesake in the install directory, and each move is logged.
 #pragma once
 
+#include "install/InstallPaths.h"
 #include "log/LogFile.h"
 
 // log is null when the log could not be opened.
-void PromoteNewFiles(CLogFile* log);
+void PromoteNewFiles(const CInstallPaths& paths, CLogFile* log);

@@ -3,7 +3,6 @@
 #include "DirectoryLock.h"
 #include "ScopedHandle.h"
 #include "install/DurabilityBarriers.h"
-#include "install/InstallPaths.h"
 
 namespace {
 
@@ -12,16 +11,15 @@ CKernelHandle g_installLock;
 
 }  // namespace
 
-void WaitForInstallLock()
+void WaitForInstallLock(const CInstallPaths& paths)
 {
-    const CInstallPaths paths = DeriveInstallPaths();
     if (paths.installDirectory.IsEmpty()) return;
     g_installLock.Reset(TryDirectoryLock(paths.installDirectory));
     if (g_installLock.IsValid()) return;
     // Another updater has had the install meanwhile, and may have started a main program that
     // staged new files since this updater made the staged files durable: they are made so again.
     g_installLock.Reset(WaitForDirectoryLock(paths.installDirectory));
-    MakeStagedFilesDurable();
+    MakeStagedFilesDurable(paths);
 }
 
 void ReleaseInstallLock() { g_installLock.Reset(); }

@@ -5,11 +5,13 @@
 // is the hand-over mutex alone.
 #pragma once
 
+#include "install/InstallPaths.h"
+
 // Returns once no other updater holds the lock of this updater's install, and then holds it
 // until ReleaseInstallLock or the end of the process (so a killed updater frees it at once). No
 // time limit. Takes nothing when the install directory is unknown, and goes on unlocked when the
 // lock cannot be had, as the update did before there was one.
-void WaitForInstallLock();
+void WaitForInstallLock(const CInstallPaths& paths);
 
 // Gives the lock back; nothing when none is held.
 void ReleaseInstallLock();

@@ -30,9 +30,8 @@ DWORD OldProgramAbsence(const CInstallPaths& paths)
 
 }  // namespace
 
-void RemoveOldProgram(CLogFile* log)
+void RemoveOldProgram(const CInstallPaths& paths, CLogFile* log)
 {
-    const CInstallPaths paths = DeriveInstallPaths();
     // Without an install directory the names below would resolve against the current
     // directory: touch nothing rather than the wrong files.
     if (paths.installDirectory.IsEmpty()) return;

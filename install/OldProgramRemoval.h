@@ -4,7 +4,8 @@
 // and the new one's move.
 #pragma once
 
+#include "install/InstallPaths.h"
 #include "log/LogFile.h"
 
 // log is null when the log could not be opened.
-void RemoveOldProgram(CLogFile* log);
+void RemoveOldProgram(const CInstallPaths& paths, CLogFile* log);

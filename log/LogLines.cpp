@@ -12,6 +12,11 @@ constexpr WCHAR kMoveError[] = TEXT(" : Ошибка перемещения ");
 // Without it a main program that cannot be started would leave no trace of why the install
 // stopped starting.
 constexpr WCHAR kRelaunchError[] = TEXT(" : Ошибка запуска ");
+// A new main program that ended without confirming its update, with its exit code (a crash's
+// code, an exception's on Windows, as the system reports it), and the old files it brought back.
+constexpr WCHAR kRollback[] = TEXT(" : Откат обновления, код завершения ");
+constexpr WCHAR kRestore[] = TEXT(" : Восстановление файла '");
+constexpr WCHAR kRestoreError[] = TEXT(" : Ошибка восстановления ");
 
 // The most units of a number in signed decimal (-2147483648), and of a time stamp of such.
 constexpr int kNumberUnits = 11;
@@ -171,10 +176,11 @@ void LogNameLine(CLogFile& log, LPCWSTR action, LPCWSTR name)
 
 void LogCodeLine(CLogFile& log, LPCWSTR action, DWORD errorCode)
 {
-    WCHAR room[kStampUnits + 32 + kNumberUnits];
-    static_assert(
-        LengthOf(kMoveError) < 32 && LengthOf(kDeletionError) < 32 && LengthOf(kRelaunchError) < 32,
-        "an error line's text fits its room");
+    WCHAR room[kStampUnits + 48 + kNumberUnits];
+    static_assert(LengthOf(kMoveError) < 32 && LengthOf(kDeletionError) < 32 &&
+                      LengthOf(kRelaunchError) < 32 && LengthOf(kRollback) < 48 &&
+                      LengthOf(kRestoreError) < 32,
+                  "an error line's text fits its room");
     CLineWriter line(room);
     WriteCodeLine(line, Now(), action, errorCode);
     log.WriteLine(room, line.Length());
@@ -218,3 +224,22 @@ void LogRelaunchError(CLogFile& log, DWORD errorCode)
 {
     LogCodeLine(log, kRelaunchError, errorCode);
 }
+
+CString FormRollbackLine(const std::tm& when, DWORD exitCode)
+{
+    return FormCodeLine(when, kRollback, exitCode);
+}
+
+CString FormRestoreLine(const std::tm& when, LPCWSTR fileName)
+{
+    return FormNameLine(when, kRestore, fileName);
+}
+
+CString FormRestoreErrorLine(const std::tm& when, DWORD errorCode)
+{
+    return FormCodeLine(when, kRestoreError, errorCode);
+}
+
+void LogRollback(CLogFile& log, DWORD exitCode) { LogCodeLine(log, kRollback, exitCode); }
+void LogRestore(CLogFile& log, LPCWSTR fileName) { LogNameLine(log, kRestore, fileName); }
+void LogRestoreError(CLogFile& log, DWORD errorCode) { LogCodeLine(log, kRestoreError, errorCode); }

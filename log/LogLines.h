@@ -11,6 +11,10 @@ void LogDeletionError(CLogFile& log, DWORD errorCode);
 void LogMove(CLogFile& log, LPCWSTR fileName);
 void LogMoveError(CLogFile& log, DWORD errorCode);
 void LogRelaunchError(CLogFile& log, DWORD errorCode);
+// An update undone: the new main program's exit code, then each old file that came back.
+void LogRollback(CLogFile& log, DWORD exitCode);
+void LogRestore(CLogFile& log, LPCWSTR fileName);
+void LogRestoreError(CLogFile& log, DWORD errorCode);
 
 // The text of a line: the six time fields of one clock reading (day, month, full year, hour,
 // minute, second), then the line's own argument: a file name, or an error code in signed decimal.
@@ -19,3 +23,6 @@ CString FormDeletionErrorLine(const std::tm& when, DWORD errorCode);
 CString FormMoveLine(const std::tm& when, LPCWSTR fileName);
 CString FormMoveErrorLine(const std::tm& when, DWORD errorCode);
 CString FormRelaunchErrorLine(const std::tm& when, DWORD errorCode);
+CString FormRollbackLine(const std::tm& when, DWORD exitCode);
+CString FormRestoreLine(const std::tm& when, LPCWSTR fileName);
+CString FormRestoreErrorLine(const std::tm& when, DWORD errorCode);

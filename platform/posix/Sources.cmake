@@ -10,7 +10,7 @@ set(NORBE_LAYER_TEXT_SOURCES text/Names.cpp text/CodePage.cpp text/WildcardMatch
 set(NORBE_LAYER_FILES_SOURCES
   files/Files.cpp files/FileEntries.cpp files/FileMove.cpp files/Find.cpp
   files/Durability.cpp files/FileIdentity.cpp files/MomentaryFailure.cpp
-  files/ReplacingMove.cpp
+  files/ReplacingMove.cpp files/FileLink.cpp
   files/DirectoryLock.cpp files/MoveLeftovers.cpp files/LongPath.cpp)
 set(NORBE_LAYER_PROCESS_SOURCES
   process/Process.cpp process/ChildWatch.cpp process/CommandLine.cpp process/CommandLineRules.cpp

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(HandoverStepsTest, WithNobodyHoldingTheMutexTheWaitGoesOnAtOnceAndLeavesNothing)
 {
-    WaitForHandover();
+    WaitForHandover(DeriveInstallPaths());
     EXPECT_EQ(g_hHandoverMutex, nullptr);
     EXPECT_FALSE(HandoverMutexExists());
 }
@@ -41,7 +41,8 @@ TEST_F(HandoverStepsTest, TheWaitLastsUntilTheStarterEndsOrIsKilled)
     for (const bool killed : {false, true}) {
         CHelperHolding starter(TEXT("create-owned"), kHandoverMutexName);
         ASSERT_EQ(starter.WaitForReady(), "0");
-        std::future<void> wait = std::async(std::launch::async, WaitForHandover);
+        std::future<void> wait =
+            std::async(std::launch::async, [] { WaitForHandover(DeriveInstallPaths()); });
         EXPECT_EQ(wait.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
         if (killed)
             starter.Kill();
@@ -58,7 +59,7 @@ TEST_F(HandoverStepsTest, WhileAnotherProcessHasTheMutexOpenTheRelaunchStartsNot
 {
     CHelperHolding opener(TEXT("open"), kHandoverMutexName);
     ASSERT_EQ(opener.WaitForReady(), "0");
-    EXPECT_FALSE(RelaunchMainProgram());
+    EXPECT_FALSE(RelaunchMainProgram(DeriveInstallPaths()));
     EXPECT_EQ(g_hHandoverMutex, nullptr);
 }
 
@@ -66,7 +67,8 @@ TEST_F(HandoverStepsTest, WhileAnotherProcessOwnsTheMutexTheRelaunchWaitsThenSta
 {
     CHelperHolding owner(TEXT("create-owned"), kHandoverMutexName);
     ASSERT_EQ(owner.WaitForReady(), "0");
-    std::future<BOOL> relaunch = std::async(std::launch::async, RelaunchMainProgram);
+    std::future<BOOL> relaunch =
+        std::async(std::launch::async, [] { return RelaunchMainProgram(DeriveInstallPaths()); });
     EXPECT_EQ(relaunch.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
     EXPECT_TRUE(owner.Stop());
     ASSERT_EQ(relaunch.wait_for(std::chrono::seconds(30)), std::future_status::ready);
@@ -79,7 +81,7 @@ TEST_F(HandoverStepsTest, WhileAnotherProcessOwnsTheMutexTheRelaunchWaitsThenSta
 TEST_F(HandoverStepsTest, AfterAFailedStartTheMutexIsHeldUntilTheExitStepReleasesIt)
 {
     ASSERT_FALSE(Exists(MainProgramImage(DeriveInstallPaths())));
-    EXPECT_FALSE(RelaunchMainProgram());
+    EXPECT_FALSE(RelaunchMainProgram(DeriveInstallPaths()));
     ASSERT_NE(g_hHandoverMutex, nullptr);
 
     CHelperHolding mainProgram(TEXT("own"), kHandoverMutexName);
@@ -130,7 +132,8 @@ TEST(RelaunchCommand, NothingIsStartedWithoutAnInstallDirectory)
     for (const auto& c : cases) {
         WCHAR buffer[MAX_PATH] = {};
         const int length = WideLength(c.modulePath);
-        for (int i = 0; i < length; ++i) buffer[i] = c.modulePath[i];
+        for (int i = 0; i < length; ++i)
+            buffer[i] = c.modulePath[i];
         const DWORD result = c.queryResult ? static_cast<DWORD>(length) : 0;
         EXPECT_EQ(MainProgramImage(InstallPathsFromModuleQuery(buffer, MAX_PATH, result)),
                   CString(c.image))

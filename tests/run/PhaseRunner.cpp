@@ -33,8 +33,8 @@ int main(int argc, char** argv)
     CLogFile* record = OpenUpdateLog(log, paths, LogStart::Afresh) ? &log : nullptr;
 
     if (std::strcmp(command, "both") == 0) {
-        RemoveOldProgram(record);
-        PromoteNewFiles(record);
+        RemoveOldProgram(paths, record);
+        PromoteNewFiles(paths, record);
     } else {
         return 2;
     }

@@ -21,6 +21,10 @@
  *
  *     else if (norbe_update_pending(updater) && norbe_hand_over_to_updater(updater)) return 0;
  *
+ * An update can be made to undo itself when its new version does not run: hand over with
+ * norbe_hand_over_with_rollback(updater, seconds) in place of norbe_hand_over_to_updater, and
+ * have the new version call norbe_confirm_update() once it runs well (docs/integration.md).
+ *
  * Error codes: a call that fails leaves the system's code where the system keeps it (errno on
  * Linux, GetLastError() on Windows) and also in norbe_last_error(), which the next call of
  * this library in the same thread overwrites (0 after a call that did not fail); each thread
@@ -99,12 +103,45 @@ NORBE_API int norbe_hand_over_to_updater(const char *updater_path);
 NORBE_API int norbe_hand_over_to_updater_w(const wchar_t *updater_path);
 #endif
 
+/* The hand-over of norbe_hand_over_to_updater, same results and errors, for an update that the
+ * new main program is to confirm: the updater is started with "--Restart" and
+ * "--ConfirmWithin=<seconds>". It keeps every installed file that the update replaces, relaunches
+ * the new main program with "--Restart" as always and, once that program runs (the tray icon is
+ * gone, the hand-over mutex free), watches it for confirm_within_seconds: confirmed
+ * (norbe_confirm_update) or still running at the window's end, the update stands and the kept
+ * files go; ended without confirming, the update is undone (every replaced file back, the
+ * update's files back in the update folder), logged with its exit code, and the old main program
+ * relaunched with "--Restart". That staged set is then applied again only on an explicit
+ * hand-over: norbe_update_pending() does not report it. A hand-over by the new main program with
+ * its next update staged, during the window, counts as its confirmation.
+ * confirm_within_seconds must be 1 to 86400 (a day); else nothing is started and the error is
+ * EINVAL (Linux) or ERROR_INVALID_PARAMETER, 87 (Windows). */
+NORBE_API int norbe_hand_over_with_rollback(const char *updater_path,
+                                            unsigned confirm_within_seconds);
+
+#ifdef _WIN32
+/* The same with a UTF-16 path. */
+NORBE_API int norbe_hand_over_with_rollback_w(const wchar_t *updater_path,
+                                              unsigned confirm_within_seconds);
+#endif
+
+/* Confirms the update that the updater watches this program for: 1 when there was one (now
+ * confirmed, durably, so the update stands whatever happens next), 0 when there was none
+ * (norbe_last_error() 0) or the confirmation could not be written (norbe_last_error() says why).
+ * Found from this program's own executable: the install folder that holds it, and its update
+ * folder. Call it once the new version has shown that it runs, at every start (it is cheap and
+ * answers 0 when nothing waits). */
+NORBE_API int norbe_confirm_update(void);
+
 /* Nonzero when the folder of the updater at updater_path (UTF-8, as for the hand-over) holds a
  * file that the updater would move into the install: any entry but sub-directories (on Linux
  * also links to directories) and the updater itself. That is, an update was staged and not yet
  * applied, or was cut short: hand over again. 0 when there is none; also 0 when the folder
  * cannot be read, with norbe_last_error() set (ENOENT, ERROR_PATH_NOT_FOUND: there is no update
- * folder, so nothing waits). Any thread may call it. */
+ * folder, so nothing waits). Any thread may call it. Of an update to be confirmed: nonzero also
+ * while one was cut short, being applied or undone, or watched but never confirmed (the watch
+ * then resumes); 0 for a staged set that was rolled back (hand over explicitly to apply it
+ * again). */
 NORBE_API int norbe_update_pending(const char *updater_path);
 
 #ifdef _WIN32

@@ -3,7 +3,10 @@
 
 #include <errno.h>
 #include <stdbool.h>
+#include <stdio.h>
 #include <unistd.h>
+
+#include "HandoverContract.h"
 
 #include "handover_mutex.h"
 #include "last_error.h"
@@ -31,7 +34,7 @@ int norbe_wait_for_updater(void)
     return norbe_internal_outcome(waited, 0);
 }
 
-int norbe_hand_over_to_updater(const char *updater_path)
+static int hand_over(const char *updater_path, const char *extra)
 {
     if (!updater_path) return norbe_internal_outcome(0, errno = EINVAL);
     if (!*updater_path) return norbe_internal_outcome(0, errno = ENOENT);
@@ -45,11 +48,22 @@ int norbe_hand_over_to_updater(const char *updater_path)
         if (opened_here) close(fd);
         return norbe_internal_outcome(0, errno = error);
     }
-    const int error = norbe_internal_start_updater(updater_path);
+    const int error = norbe_internal_start_updater(updater_path, extra);
     if (error != 0) {
         if (opened_here) close(fd); /* gives the ownership back with the mutex */
         return norbe_internal_outcome(0, errno = error);
     }
     g_held_for_updater = fd;
     return norbe_internal_outcome(1, 0);
+}
+
+int norbe_hand_over_to_updater(const char *updater_path) { return hand_over(updater_path, NULL); }
+
+int norbe_hand_over_with_rollback(const char *updater_path, unsigned confirm_within_seconds)
+{
+    if (confirm_within_seconds == 0 || confirm_within_seconds > NORBE_CONFIRM_WITHIN_MOST)
+        return norbe_internal_outcome(0, errno = EINVAL);
+    char extra[sizeof NORBE_CONFIRM_WITHIN_SWITCH + 16];
+    snprintf(extra, sizeof extra, "%s%u", NORBE_CONFIRM_WITHIN_SWITCH, confirm_within_seconds);
+    return hand_over(updater_path, extra);
 }

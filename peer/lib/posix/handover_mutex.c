@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "HandoverContract.h"
+
 enum { OWNER_BYTE = 0, OPEN_BYTE = 1, GUARD_BYTE = 2 };
 
-static const char MUTEX_FILE_NAME[] = "4C736DFA-312B-4944-A020-09F04C4EF343.mutex";
+static const char MUTEX_FILE_NAME[] = NORBE_HANDOVER_MUTEX_NAME ".mutex";
 
 static int lock_byte(int fd, int command, short type, off_t byte)
 {

@@ -4,6 +4,8 @@
 #include <spawn.h>
 #include <stdbool.h>
 
+#include "HandoverContract.h"
+
 extern char **environ;
 
 /* The updater starts as a fresh program would: no signal blocked or ignored because this
@@ -32,10 +34,10 @@ static void close_inherited_descriptors(posix_spawn_file_actions_t *actions)
 #endif
 }
 
-int norbe_internal_start_updater(const char *path)
+int norbe_internal_start_updater(const char *path, const char *extra)
 {
-    char restart[] = "--Restart";
-    char *const arguments[] = {(char *)path, restart, NULL};
+    char restart[] = NORBE_RESTART_SWITCH;
+    char *const arguments[] = {(char *)path, restart, (char *)extra, NULL};
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_t actions;
     posix_spawnattr_init(&attributes);

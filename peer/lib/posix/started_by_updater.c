@@ -6,12 +6,13 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "HandoverContract.h"
 #include "last_error.h"
 
 /* The arguments as the kernel keeps them, each ended by a zero byte; the program name is the
  * first. Read in pieces: the list has no size limit of its own. */
 static const char ARGUMENTS_FILE[] = "/proc/self/cmdline";
-static const char RESTART[] = "--Restart";
+static const char RESTART[] = NORBE_RESTART_SWITCH;
 
 static const size_t RESTART_LENGTH = sizeof RESTART - 1;
 

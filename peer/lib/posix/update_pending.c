@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kept_state.h"
 #include "last_error.h"
 #include "norbe/handover.h"
 
@@ -51,6 +52,9 @@ int norbe_update_pending(const char *updater_path)
     while (!pending && (entry = readdir(listing)))
         pending = is_staged(folder, entry->d_name, updater_name, updater_known ? &updater : NULL);
     const int error = pending ? 0 : errno;
+    struct norbe_kept_state kept;
+    norbe_internal_read_kept_state(dirfd(listing), &kept);
     closedir(listing);
-    return norbe_internal_outcome(pending, error ? (errno = error) : 0);
+    if (error) return norbe_internal_outcome(0, errno = error);
+    return norbe_internal_outcome(norbe_internal_update_waits(pending, &kept), 0);
 }

@@ -1,0 +1,62 @@
+#include "install/OldFileKeeping.h"
+
+#include "Durability.h"
+#include "FileLink.h"
+#include "LongPath.h"
+#include "ScopedHandle.h"
+#include "install/InstallContents.h"
+#include "install/KeptUpdate.h"
+#include "res/ResourceIds.h"
+
+namespace {
+
+bool IsFile(const CString& path)
+{
+    const DWORD attributes = GetFileAttributesW(CLongPath(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Keeps the installed file that the staged one called name will replace, or lists name as new.
+bool KeepOne(const CInstallPaths& paths, const CString& keptFiles, LPCWSTR name, CString& newNames)
+{
+    const CString installed = paths.installDirectory + name;
+    if (!IsFile(installed)) {
+        newNames += name;
+        newNames += TEXT('/');
+        return true;
+    }
+    const CString kept = keptFiles + name;
+    DeleteFileW(CLongPath(kept));  // left by a preparation that was cut short
+    return LinkFile(installed, kept) != FALSE;
+}
+
+}  // namespace
+
+bool KeepOldFiles(const CInstallPaths& paths, DWORD seconds)
+{
+    if (paths.installDirectory.IsEmpty()) return false;
+    CString logName;
+    logName.LoadString(IDS_LOG_FILE);
+    const CString keptFiles = KeptFilesFolderOf(paths);
+    CreateDirectoryW(CLongPath(KeepFolderOf(paths)), nullptr);
+    CreateDirectoryW(CLongPath(keptFiles), nullptr);
+
+    bool kept = true;
+    CString newNames;
+    WIN32_FIND_DATAW entry;
+    {
+        const CFindHandle search(
+            FindFirstFileW(CLongPath(paths.updateDirectory + TEXT("*")), &entry));
+        if (!search.IsValid()) return false;
+        do {
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            // The log is this run's record, never promoted; the updater stays.
+            if (logName == entry.cFileName || IsTheUpdater(paths, entry.cFileName)) continue;
+            kept = KeepOne(paths, keptFiles, entry.cFileName, newNames);
+        } while (kept && FindNextFileW(search, &entry));
+    }
+    // The second names on disk before the record that relies on them.
+    if (kept) kept = MakeEntriesDurable(keptFiles) && RecordApplying(paths, seconds, newNames);
+    if (!kept) DiscardKeptFiles(paths);
+    return kept;
+}

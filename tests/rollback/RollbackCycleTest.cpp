@@ -1,0 +1,108 @@
+// Whole updates that the new main program is to confirm: the built updater on a sample install
+// of a real main program on the hand-over library, which confirms, crashes at once or runs on.
+// The window is short, but nothing waits for it to pass: each case waits for the updater's end
+// or for a step of the main programs' record.
+#include <gtest/gtest.h>
+
+#include "BackgroundProgram.h"
+#include "NativePath.h"
+#include "RollbackInstall.h"
+#include "norbe/handover.h"
+
+namespace {
+
+const CString kWatchedRun = TEXT("--Restart --ConfirmWithin=2");
+
+std::string RollbackLine(int exitCode)
+{
+    CString message;
+    message.Format(TEXT(" : Откат обновления, код завершения %d"), exitCode);
+    return Ansi(message);
+}
+
+TEST(RollbackCycleTest, AVersionThatConfirmsStandsAndNothingOfTheOldIsKept)
+{
+    RollbackInstall install("confirm");
+    const ProgramResult run = install.RunUpdater(kWatchedRun);
+    ASSERT_TRUE(run.finished);
+    EXPECT_TRUE(install.WaitForRecordLine("confirm confirmed result=1 error=0"))
+        << install.Record();
+    EXPECT_TRUE(install.NewStands());
+    EXPECT_FALSE(install.KeepFolderExists());
+    EXPECT_EQ(install.UpdatePending(), 0);
+    EXPECT_EQ(install.Sample().Log().find(RollbackLine(0).substr(0, 10)), std::string::npos);
+}
+
+TEST(RollbackCycleTest, AVersionThatCrashesAtOnceIsUndoneAndTheOldOneRunsAgain)
+{
+    RollbackInstall install("crash");
+    ASSERT_TRUE(install.RunUpdater(kWatchedRun).finished);
+    // The old main program is relaunched as after an update, and goes on once the updater ends.
+    ASSERT_TRUE(install.WaitForRecordLine("old started restart=1")) << install.Record();
+    EXPECT_EQ(install.Record(), "crash started restart=1\nold started restart=1\nold ended\n");
+    EXPECT_TRUE(install.OldStandsWithNewStaged());
+    EXPECT_NE(install.Sample().Log().find(RollbackLine(3)), std::string::npos)
+        << install.Sample().Log();
+    // The set that was rolled back waits for an explicit hand-over, not for the resume at start.
+    EXPECT_EQ(install.UpdatePending(), 0);
+    EXPECT_EQ(norbe_last_error(), 0);
+}
+
+TEST(RollbackCycleTest, AVersionStillRunningAtTheWindowsEndStands)
+{
+    RollbackInstall install("linger");
+    ASSERT_TRUE(install.RunUpdater(kWatchedRun).finished);
+    EXPECT_TRUE(install.NewStands());
+    EXPECT_FALSE(install.KeepFolderExists());
+    EXPECT_TRUE(install.StopLingering()) << install.Record();
+    EXPECT_EQ(install.Record(), "linger started restart=1\nlinger ended\n");
+}
+
+// The main program hands over through the library; the cycle ends with the old version's
+// relaunch, which the record shows once the updater has ended.
+TEST(RollbackCycleTest, TheLibrarysHandOverAsksForTheWatch)
+{
+    RollbackInstall install("crash");
+    const CString oldProgram = install.Sample().Installed(TEXT("Telmaro.exe"));
+    BackgroundProgram handingOver(oldProgram, WCHAR('"') + oldProgram + TEXT("\" --hand-over=2"));
+    ASSERT_TRUE(handingOver.Started());
+    EXPECT_TRUE(handingOver.Wait().finished);
+    ASSERT_TRUE(install.WaitForRecordLine("old started restart=1")) << install.Record();
+    EXPECT_EQ(install.Record(),
+              "old started restart=0\nold handed-over result=1 error=0\nold ended\n"
+              "crash started restart=1\nold started restart=1\nold ended\n");
+    EXPECT_TRUE(install.OldStandsWithNewStaged());
+}
+
+TEST(RollbackCycleTest, ARolledBackSetIsAppliedAgainOnAnExplicitHandOver)
+{
+    RollbackInstall install("crash");
+    ASSERT_TRUE(install.RunUpdater(kWatchedRun).finished);
+    ASSERT_TRUE(install.WaitForRecordLine("old ended")) << install.Record();
+    ASSERT_TRUE(install.OldStandsWithNewStaged());
+    // A plain hand-over: nobody confirms, so the crashing version stands.
+    ASSERT_TRUE(install.RunUpdater(TEXT("--Restart")).finished);
+    EXPECT_TRUE(install.NewStands());
+    EXPECT_FALSE(install.KeepFolderExists());
+    EXPECT_EQ(install.UpdatePending(), 0);
+}
+
+TEST(RollbackCycleTest, AWindowOutOfRangeStartsNothing)
+{
+    RollbackInstall install("confirm");
+    const std::string updater = NativePathOf(install.Sample().Updater());
+    for (const unsigned seconds : {0u, 86401u}) {
+        EXPECT_EQ(norbe_hand_over_with_rollback(updater.c_str(), seconds), 0) << seconds;
+        EXPECT_NE(norbe_last_error(), 0) << seconds;
+    }
+    EXPECT_EQ(install.Record(), "");
+    EXPECT_EQ(install.UpdatePending(), 1);
+}
+
+TEST(RollbackCycleTest, WithoutAWatchTheConfirmationFindsNothing)
+{
+    EXPECT_EQ(norbe_confirm_update(), 0);
+    EXPECT_EQ(norbe_last_error(), 0);
+}
+
+}  // namespace
