@@ -2,15 +2,17 @@
 #include "norbe/handover.h"
 
 #include <stdlib.h>
+#include <stdio.h>
 #include <string.h>
 #include <wchar.h>
 #include <windows.h>
 
 #include "last_error.h"
+#include "wide_contract.h"
 #include "utf16.h"
 
-static const wchar_t HANDOVER_MUTEX_NAME[] = L"4C736DFA-312B-4944-A020-09F04C4EF343";
-static const wchar_t RESTART_ARGUMENTS[] = L" --Restart";
+static const wchar_t HANDOVER_MUTEX_NAME[] = NORBE_WIDE(NORBE_HANDOVER_MUTEX_NAME);
+static const wchar_t RESTART_ARGUMENTS[] = L" " NORBE_WIDE(NORBE_RESTART_SWITCH);
 
 /* The mutex while this process owns it for the updater. It is never released or closed: the
  * end of the process is what lets the updater go on (an owner's end frees a mutex, a close by
@@ -45,23 +47,26 @@ int norbe_wait_for_updater(void)
 }
 
 /* The updater's command line: its path, in double quotes when it holds a blank or a tab (as
- * the updater quotes the main program's), then " --Restart". NULL when out of memory. */
-static wchar_t *command_line_for(const wchar_t *path)
+ * the updater quotes the main program's), then " --Restart" and extra. NULL when out of
+ * memory. */
+static wchar_t *command_line_for(const wchar_t *path, const wchar_t *extra)
 {
     const BOOL quoted = wcspbrk(path, L" \t") != NULL;
-    const size_t length = wcslen(path) + (quoted ? 2 : 0) + wcslen(RESTART_ARGUMENTS);
+    const size_t length =
+        wcslen(path) + (quoted ? 2 : 0) + wcslen(RESTART_ARGUMENTS) + wcslen(extra);
     wchar_t *line = malloc((length + 1) * sizeof *line);
     if (!line) return NULL;
     wcscpy(line, quoted ? L"\"" : L"");
     wcscat(line, path);
     wcscat(line, quoted ? L"\"" : L"");
     wcscat(line, RESTART_ARGUMENTS);
+    wcscat(line, extra);
     return line;
 }
 
-static BOOL start_updater(const wchar_t *path)
+static BOOL start_updater(const wchar_t *path, const wchar_t *extra)
 {
-    wchar_t *line = command_line_for(path);
+    wchar_t *line = command_line_for(path, extra);
     if (!line) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
@@ -82,7 +87,7 @@ static BOOL start_updater(const wchar_t *path)
     return ok;
 }
 
-int norbe_hand_over_to_updater_w(const wchar_t *updater_path)
+static int hand_over(const wchar_t *updater_path, const wchar_t *extra)
 {
     if (!updater_path || !*updater_path) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -98,7 +103,7 @@ int norbe_hand_over_to_updater_w(const wchar_t *updater_path)
         SetLastError(error);
         return failed();
     }
-    if (!start_updater(updater_path)) {
+    if (!start_updater(updater_path, extra)) {
         const DWORD error = GetLastError();
         ReleaseMutex(mutex);
         if (mutex != g_held_for_updater) CloseHandle(mutex);
@@ -109,7 +114,35 @@ int norbe_hand_over_to_updater_w(const wchar_t *updater_path)
     return norbe_internal_outcome(1, 0);
 }
 
+int norbe_hand_over_to_updater_w(const wchar_t *updater_path)
+{
+    return hand_over(updater_path, L"");
+}
+
 int norbe_hand_over_to_updater(const char *updater_path)
 {
     return norbe_internal_call_with_utf16(updater_path, norbe_hand_over_to_updater_w);
+}
+
+int norbe_hand_over_with_rollback_w(const wchar_t *updater_path, unsigned confirm_within_seconds)
+{
+    if (confirm_within_seconds == 0 || confirm_within_seconds > NORBE_CONFIRM_WITHIN_MOST) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return failed();
+    }
+    wchar_t extra[sizeof NORBE_CONFIRM_WITHIN_SWITCH + 16];
+    swprintf(extra, sizeof extra / sizeof *extra, L" %ls%u", NORBE_WIDE(NORBE_CONFIRM_WITHIN_SWITCH),
+             confirm_within_seconds);
+    return hand_over(updater_path, extra);
+}
+
+int norbe_hand_over_with_rollback(const char *updater_path, unsigned confirm_within_seconds)
+{
+    wchar_t *wide = norbe_internal_utf16_of(updater_path);
+    if (!wide) return failed();
+    const int result = norbe_hand_over_with_rollback_w(wide, confirm_within_seconds);
+    const DWORD error = GetLastError();
+    free(wide);
+    SetLastError(error);
+    return result;
 }

@@ -5,8 +5,9 @@
 #include <windows.h>
 
 #include "last_error.h"
+#include "wide_contract.h"
 
-static const wchar_t RESTART[] = L"--Restart";
+static const wchar_t RESTART[] = NORBE_WIDE(NORBE_RESTART_SWITCH);
 
 static bool is_blank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
