@@ -28,3 +28,11 @@ norbe_leave_out(fault_run_test UNDER qemu REASON "qemu-user has no seccomp"
 # namespace in which scripts/qemu-run registers qemu has only a root of its own.
 norbe_leave_out(power_cut_test UNDER qemu
   REASON "loop mounts need the machine's root, outside qemu-run's user namespace" WHOLE)
+
+# Wine: a process killed inside CreateProcessW leaves its half-started child waiting for good (it
+# holds the test's output, so the run never ends); the kills that may land on the relaunch of a
+# main program are left out there.
+norbe_leave_out(rollback_test UNDER wine
+  REASON "a kill inside CreateProcessW leaves Wine's half-started child waiting for good"
+  CASES RollbackInterruptionTest.AnUndoKilledIsFinishedAtTheNextStart
+        RollbackKillPointsTest.*)

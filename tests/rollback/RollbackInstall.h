@@ -22,6 +22,7 @@ public:
     SampleInstall& Sample() { return m_sample; }
     const std::vector<CVersionFile>& Files() const { return m_files; }
     CString RecordFolder() const;
+    const CString& Updater() const { return m_sample.Updater(); }
 
     // Runs the updater with these arguments and waits for its end.
     ProgramResult RunUpdater(const CString& arguments) { return m_sample.Run(arguments); }
