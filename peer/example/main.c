@@ -7,9 +7,13 @@
  *
  *     Telmaro.exe                     a normal start: resumes an update that was cut short
  *     Telmaro.exe --stage FILE...     stages FILE... as the new version and hands over
+ *     Telmaro.exe --stage-confirmed SECONDS FILE...
+ *                                     the same, for an update that the new version confirms
+ *                                     within SECONDS, or that is undone
  *
  * It notes what it did, one word a line, in <install>/example.log: "started", "handed-over",
- * "resumed", and "relaunched" when the updater started it again. */
+ * "resumed", and "relaunched" when the updater started it again, then "confirmed" when it
+ * confirmed the update that brought it. */
 #include <norbe/handover.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -116,9 +120,12 @@ static int stage(int count, char **files)
     return 0;
 }
 
-static int hand_over(const char *updater, const char *what)
+/* confirm_within: 0 for an update that nobody confirms. */
+static int hand_over(const char *updater, unsigned confirm_within, const char *what)
 {
-    if (norbe_hand_over_to_updater(updater)) {
+    const int started = confirm_within ? norbe_hand_over_with_rollback(updater, confirm_within)
+                                       : norbe_hand_over_to_updater(updater);
+    if (started) {
         note(what);
         return 0; /* end soon: the updater waits for this process to end */
     }
@@ -141,14 +148,21 @@ int main(int argc, char **argv)
         /* Before any file of the install is opened: the updater may still be moving them. */
         norbe_wait_for_updater();
         note("relaunched"); /* update_telmaro.log tells how the update went */
+        /* Here a real program would first show that it runs (its window up, its data read). */
+        if (norbe_confirm_update()) note("confirmed");
     } else if (norbe_update_pending(updater)) {
         /* An update was cut short (or staged and never handed over): finish it first. */
-        return hand_over(updater, "resumed");
+        return hand_over(updater, 0, "resumed");
     }
 
     if (argc >= 3 && strcmp(argv[1], "--stage") == 0) {
         if (stage(argc - 2, argv + 2) != 0) return 1;
-        return hand_over(updater, "handed-over");
+        return hand_over(updater, 0, "handed-over");
+    }
+    if (argc >= 4 && strcmp(argv[1], "--stage-confirmed") == 0) {
+        const unsigned seconds = (unsigned)strtoul(argv[2], NULL, 10);
+        if (stage(argc - 3, argv + 3) != 0) return 1;
+        return hand_over(updater, seconds, "handed-over");
     }
     if (!relaunched) note("started");
     return 0;
