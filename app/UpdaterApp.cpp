@@ -126,7 +126,7 @@ void ConcludeWatch(const CInstallPaths& paths, CPendingWatch& watch)
     const WatchOutcome outcome = WatchNewMainProgram(paths, watch.process, watch.seconds, exitCode);
     watch.process.Reset();
     if (outcome != WatchOutcome::EndedUnconfirmed) {
-        DiscardKeptFiles(paths);
+        LetUpdateStand(paths);
         return;
     }
     ChangeKeptState(paths, KeptState::Watching, KeptState::Undoing);

@@ -172,6 +172,13 @@ void DiscardKeptFiles(const CInstallPaths& paths)
     MakeEntriesDurable(paths.updateDirectory);
 }
 
+void LetUpdateStand(const CInstallPaths& paths)
+{
+    if (ReadKeptRecord(paths).state == KeptState::Watching && !IsConfirmed(paths))
+        RecordConfirmation(paths);
+    DiscardKeptFiles(paths);
+}
+
 bool MarkRolledBack(const CInstallPaths& paths)
 {
     CreateDirectoryW(CLongPath(KeepFolderOf(paths)), nullptr);

@@ -39,9 +39,13 @@ bool ChangeKeptState(const CInstallPaths& paths, KeptState from, KeptState to);
 bool RecordConfirmation(const CInstallPaths& paths);
 bool IsConfirmed(const CInstallPaths& paths);
 
-// Removes the kept files, the record and the confirmation: the update stands, or has been
-// undone. The mark of a rolled-back set stays, and with it the folder.
+// Removes the kept files, the record and the confirmation: the update has been undone, or was
+// confirmed. The mark of a rolled-back set stays, and with it the folder.
 void DiscardKeptFiles(const CInstallPaths& paths);
+
+// The update stands: confirmed durably first (a run cut short in the removal then finds it
+// confirmed, not a half-kept old version to undo with), then the kept files go.
+void LetUpdateStand(const CInstallPaths& paths);
 
 // The mark of a staged set that was rolled back: the library then reports no update pending,
 // so the set is applied again only on an explicit hand-over, which clears the mark.

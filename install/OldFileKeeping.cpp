@@ -40,6 +40,9 @@ bool KeepOldFiles(const CInstallPaths& paths, DWORD seconds)
     const CString keptFiles = KeptFilesFolderOf(paths);
     CreateDirectoryW(CLongPath(KeepFolderOf(paths)), nullptr);
     CreateDirectoryW(CLongPath(keptFiles), nullptr);
+    // The folders' own names on disk before anything relies on what they hold.
+    MakeEntriesDurable(paths.updateDirectory);
+    MakeEntriesDurable(KeepFolderOf(paths));
 
     bool kept = true;
     CString newNames;
