@@ -1,7 +1,5 @@
 #include "app/UpdaterApp.h"
 
-#include "AfxWnd.h"
-#include "MoveLeftovers.h"
 #include "app/Switches.h"
 #include "handover/Handover.h"
 #include "install/DurabilityBarriers.h"
@@ -11,6 +9,8 @@
 #include "install/OldProgramRemoval.h"
 #include "install/UpdateLog.h"
 #include "log/LogLines.h"
+#include "platform/classlib/AfxWnd.h"
+#include "platform/system/MoveLeftovers.h"
 #include "res/ResourceIds.h"
 #include "tray/TrayIcon.h"
 

@@ -3,7 +3,7 @@
 // started with "--Restart" waits until the mutex is free before it goes on.
 #pragma once
 
-#include "SystemApi.h"
+#include "platform/system/SystemApi.h"
 
 // The hand-over mutex, held from a successful creation by RelaunchMainProgram until
 // ReleaseHandover, which its thread then owns; empty (null) at every other moment.

@@ -2,7 +2,7 @@
 // the switch that starts the main program waiting for it.
 #pragma once
 
-#include "SystemApi.h"
+#include "platform/system/SystemApi.h"
 
 inline constexpr WCHAR kHandoverMutexName[] = TEXT("4C736DFA-312B-4944-A020-09F04C4EF343");
 

@@ -1,8 +1,8 @@
 #include "install/DurabilityBarriers.h"
 
-#include "Durability.h"
 #include "install/InstallContents.h"
 #include "install/InstallPaths.h"
+#include "platform/system/Durability.h"
 
 // Failures go unrecorded, as every failure outside the deletion and the moves does: the update
 // goes on either way, no worse off than without the barrier.

@@ -1,9 +1,9 @@
 #include "install/InstallLock.h"
 
-#include "DirectoryLock.h"
-#include "ScopedHandle.h"
 #include "install/DurabilityBarriers.h"
 #include "install/InstallPaths.h"
+#include "platform/system/DirectoryLock.h"
+#include "platform/system/ScopedHandle.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #endif
 #include <windows.h>
 
-#include "NotifyIconData.h"
+#include "platform/system/NotifyIconData.h"
 
 // Declared without dllimport so that a test can link a recording shell in its place.
 extern "C" BOOL WINAPI Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data);

@@ -1,7 +1,7 @@
-#include "FileIdentity.h"
+#include "platform/system/FileIdentity.h"
 
-#include "LongPath.h"
-#include "ScopedHandle.h"
+#include "platform/system/LongPath.h"
+#include "platform/system/ScopedHandle.h"
 
 namespace {
 

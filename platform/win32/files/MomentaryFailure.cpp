@@ -1,6 +1,6 @@
-#include "MomentaryFailure.h"
+#include "platform/system/MomentaryFailure.h"
 
-#include "LongPath.h"
+#include "platform/system/LongPath.h"
 
 // A directory, or nothing at all, in destination's place is no holder's doing. (Rights that
 // deny the replacement of a file look alike from here; they cost the retry budget, no more.)

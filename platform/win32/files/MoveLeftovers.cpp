@@ -1,7 +1,7 @@
-#include "MoveLeftovers.h"
+#include "platform/system/MoveLeftovers.h"
 
-#include "AfxString.h"
-#include "ScopedHandle.h"
+#include "platform/classlib/AfxString.h"
+#include "platform/system/ScopedHandle.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "ReplacingMove.h"
+#include "platform/system/ReplacingMove.h"
 
-#include "LongPath.h"
-#include "ScopedHandle.h"
+#include "platform/system/LongPath.h"
+#include "platform/system/ScopedHandle.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // A GUI program has no console: it borrows its starter's, only to write and let it go again.
-#include "ConsoleText.h"
+#include "platform/system/ConsoleText.h"
 
-#include "ScopedHandle.h"
+#include "platform/system/ScopedHandle.h"
 
 namespace {
 

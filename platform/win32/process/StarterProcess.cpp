@@ -1,10 +1,10 @@
-#include "StarterProcess.h"
+#include "platform/system/StarterProcess.h"
 
 #include <tlhelp32.h>
 
-#include "FileIdentity.h"
-#include "LongPath.h"
-#include "ScopedHandle.h"
+#include "platform/system/FileIdentity.h"
+#include "platform/system/LongPath.h"
+#include "platform/system/ScopedHandle.h"
 
 namespace {
 
