@@ -305,12 +305,6 @@ int GetMenuItemCount(HMENU menu);
 BOOL DestroyMenu(HMENU menu);
 BOOL IsMenu(HMENU menu);
 
-// ---- shell notification area ---------------------------------------------------------------
-#include "platform/system/NotifyIconData.h"
-
-BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data);
-#define Shell_NotifyIcon Shell_NotifyIconW
-
 // ---- for the tests only --------------------------------------------------------------------
 // Ending a program, reading a file back, walking a module's resources, window classes of one's
 // own, and messages posted across threads: the updater needs none of them, its tests do.

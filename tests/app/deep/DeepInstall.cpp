@@ -4,7 +4,7 @@
 #include "Executable.h"
 #include "LogText.h"
 #include "SampleInstall.h"
-#include "platform/system/LongPath.h"
+#include "platform/services/LongPath.h"
 #include "platform/system/ScopedHandle.h"
 
 namespace {

@@ -10,7 +10,7 @@
 // ends, after it has let the relaunched main program go, not while the install waits for its
 // main program. Later ones are freed at once: the hold is for the short updates whose downtime
 // it is, and costs an open per file.
-#include "platform/system/ReplacingMove.h"
+#include "platform/services/ReplacingMove.h"
 
 #include <fcntl.h>
 #include <unistd.h>
