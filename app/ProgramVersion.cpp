@@ -1,6 +1,6 @@
 #include "app/ProgramVersion.h"
 
-#include "AfxResource.h"
+#include "platform/classlib/AfxResource.h"
 
 CString ProgramVersionText()
 {

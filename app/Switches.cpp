@@ -1,9 +1,9 @@
 #include "app/Switches.h"
 
-#include "AfxProgram.h"
-#include "ConsoleText.h"
 #include "app/ProgramVersion.h"
 #include "handover/HandoverMutexName.h"
+#include "platform/classlib/Programs.h"
+#include "platform/services/ConsoleText.h"
 
 namespace {
 

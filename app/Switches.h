@@ -1,7 +1,7 @@
 // The updater's command-line switches.
 #pragma once
 
-#include "SystemApi.h"
+#include "platform/system/SystemApi.h"
 
 // Found anywhere in the command line's text, as the main program and its tests spell them.
 bool HasTestMeSwitch();   // "--TestMe": end at once, doing nothing

@@ -1,7 +1,5 @@
 #include "app/UpdaterApp.h"
 
-#include "AfxWnd.h"
-#include "MoveLeftovers.h"
 #include "app/ConfirmationWatch.h"
 #include "app/Switches.h"
 #include "handover/Handover.h"
@@ -15,6 +13,8 @@
 #include "install/UpdateLog.h"
 #include "install/UpdateUndo.h"
 #include "log/LogLines.h"
+#include "platform/classlib/AfxWnd.h"
+#include "platform/services/MoveLeftovers.h"
 #include "res/ResourceIds.h"
 #include "tray/TrayIcon.h"
 

@@ -1,7 +1,7 @@
 // The application: its start hook performs the whole update, its exit hook ends the hand-over.
 #pragma once
 
-#include "AfxWinApp.h"
+#include "platform/classlib/AfxWinApp.h"
 
 class CUpdaterApp : public CWinApp {
 public:

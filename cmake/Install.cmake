@@ -23,31 +23,31 @@ install(TARGETS norbe_handover EXPORT norbeTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/peer/include/norbe/handover.h
+install(FILES ${PROJECT_SOURCE_DIR}/peer/include/norbe/handover.h
         ${NORBE_GENERATED_INCLUDE_DIR}/norbe/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/norbe)
 install(EXPORT norbeTargets NAMESPACE norbe:: DESTINATION ${NORBE_PACKAGE_DIR})
 
-configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/norbeConfig.cmake.in
-  ${CMAKE_BINARY_DIR}/package/norbeConfig.cmake INSTALL_DESTINATION ${NORBE_PACKAGE_DIR}
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/norbeConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/package/norbeConfig.cmake INSTALL_DESTINATION ${NORBE_PACKAGE_DIR}
   PATH_VARS NORBE_UPDATER_DIR)
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/package/norbeConfigVersion.cmake
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/norbeConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/package/norbeConfig.cmake
-        ${CMAKE_BINARY_DIR}/package/norbeConfigVersion.cmake DESTINATION ${NORBE_PACKAGE_DIR})
+install(FILES ${PROJECT_BINARY_DIR}/package/norbeConfig.cmake
+        ${PROJECT_BINARY_DIR}/package/norbeConfigVersion.cmake DESTINATION ${NORBE_PACKAGE_DIR})
 
 if(NOT WIN32)
   # The paths in it are relative to where it lies, so the installed tree can be moved.
   file(RELATIVE_PATH NORBE_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
   string(REGEX REPLACE "/$" "" NORBE_PC_TO_PREFIX ${NORBE_PC_TO_PREFIX})
-  configure_file(${CMAKE_SOURCE_DIR}/cmake/norbe.pc.in ${CMAKE_BINARY_DIR}/package/norbe.pc @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/package/norbe.pc
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/norbe.pc.in ${PROJECT_BINARY_DIR}/package/norbe.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/package/norbe.pc
           DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endif()
 
-install(FILES ${CMAKE_SOURCE_DIR}/docs/integration.md ${CMAKE_SOURCE_DIR}/docs/named-mutex.md
-        ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/peer/example/main.c ${CMAKE_SOURCE_DIR}/peer/example/CMakeLists.txt
+install(FILES ${PROJECT_SOURCE_DIR}/docs/integration.md ${PROJECT_SOURCE_DIR}/docs/named-mutex.md
+        ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/peer/example/main.c ${PROJECT_SOURCE_DIR}/peer/example/CMakeLists.txt
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/telmaro)
 
 # `cpack` in a build directory: one archive of that build's install tree (ZIP on Windows, TGZ on
@@ -56,7 +56,7 @@ set(CPACK_PACKAGE_NAME norbe)
 set(CPACK_PACKAGE_VENDOR "the norbe developers")
 set(CPACK_PACKAGE_CONTACT "the norbe developers <norbe@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "The Telmaro self-updater and its hand-over library")
-set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${CPACK_PACKAGE_CONTACT})
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)

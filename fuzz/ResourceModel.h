@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ResourceFormat.h"
+#include "platform/linux/resources/ResourceFormat.h"
 
 namespace model {
 

@@ -13,7 +13,7 @@
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
 #include "ReferenceUtf.h"
-#include "SystemApi.h"
+#include "platform/system/SystemApi.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "CommandLineRules.h"
 #include "FuzzCheck.h"
 #include "ReferenceUtf.h"
-#include "StdText.h"
+#include "platform/linux/process/CommandLineRules.h"
+#include "tests/support/linux/StdText.h"
 
 namespace {
 

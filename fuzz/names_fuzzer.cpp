@@ -7,9 +7,9 @@
 
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
-#include "Names.h"
 #include "ReferenceUtf.h"
-#include "StdText.h"
+#include "platform/linux/text/Names.h"
+#include "tests/support/linux/StdText.h"
 
 namespace {
 

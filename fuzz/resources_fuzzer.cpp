@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "IconBitmap.h"
-#include "IconImage.h"
-#include "MenuTemplate.h"
-#include "ResourceFormat.h"
 #include "ResourceModel.h"
-#include "ResourceModules.h"
-#include "SystemApi.h"
+#include "platform/linux/gui/IconBitmap.h"
+#include "platform/linux/gui/IconImage.h"
+#include "platform/linux/gui/MenuTemplate.h"
+#include "platform/linux/resources/ResourceFormat.h"
+#include "platform/linux/resources/ResourceModules.h"
+#include "platform/system/SystemApi.h"
 
 namespace {
 

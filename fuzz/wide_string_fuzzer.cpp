@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "AfxString.h"
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
+#include "platform/classlib/AfxString.h"
 
 namespace {
 

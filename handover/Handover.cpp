@@ -1,11 +1,11 @@
 #include "handover/Handover.h"
 
-#include "AfxProgram.h"
-#include "ScopedHandle.h"
-#include "StarterProcess.h"
 #include "handover/HandoverMutexName.h"
 #include "handover/RelaunchCommand.h"
 #include "install/InstallPaths.h"
+#include "platform/classlib/Programs.h"
+#include "platform/system/ScopedHandle.h"
+#include "platform/services/StarterProcess.h"
 
 HANDLE g_hHandoverMutex = nullptr;
 

@@ -3,9 +3,9 @@
 // started with "--Restart" waits until the mutex is free before it goes on.
 #pragma once
 
-#include "ScopedHandle.h"
-#include "SystemApi.h"
 #include "install/InstallPaths.h"
+#include "platform/system/ScopedHandle.h"
+#include "platform/system/SystemApi.h"
 
 // The hand-over mutex, held from a successful creation by RelaunchMainProgram until
 // ReleaseHandover, which its thread then owns; empty (null) at every other moment.

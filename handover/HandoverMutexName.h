@@ -2,8 +2,8 @@
 // programs).
 #pragma once
 
-#include "SystemApi.h"
 #include "handover/HandoverContract.h"
+#include "platform/system/SystemApi.h"
 
 inline constexpr WCHAR kHandoverMutexName[] = TEXT(NORBE_HANDOVER_MUTEX_NAME);
 

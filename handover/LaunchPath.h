@@ -1,7 +1,7 @@
 // How a program's path heads a command line, for both sides of the hand-over.
 #pragma once
 
-#include "AfxString.h"
+#include "platform/classlib/AfxString.h"
 
 // In double quotes when it holds a blank or a tab, otherwise unchanged; nothing inside it is
 // escaped.

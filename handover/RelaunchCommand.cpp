@@ -1,8 +1,8 @@
 #include "handover/RelaunchCommand.h"
 
-#include "LongPath.h"
 #include "handover/HandoverMutexName.h"
 #include "handover/LaunchPath.h"
+#include "platform/services/LongPath.h"
 
 CString MainProgramImage(const CInstallPaths& paths)
 {

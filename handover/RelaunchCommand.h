@@ -1,8 +1,8 @@
 // What the relaunch starts: the main program's image and its command line.
 #pragma once
 
-#include "AfxString.h"
 #include "install/InstallPaths.h"
+#include "platform/classlib/AfxString.h"
 
 // The main executable to start, or empty when the install directory is unknown (or the updater
 // has none above it): a bare file name would be found in whatever the current directory is.

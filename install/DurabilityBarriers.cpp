@@ -1,7 +1,7 @@
 #include "install/DurabilityBarriers.h"
 
-#include "Durability.h"
 #include "install/InstallContents.h"
+#include "platform/services/Durability.h"
 
 // Failures go unrecorded, as every failure outside the deletion and the moves does: the update
 // goes on either way, no worse off than without the barrier.

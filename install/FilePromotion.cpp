@@ -1,10 +1,10 @@
 #include "install/FilePromotion.h"
 
-#include "LongPath.h"
-#include "ScopedHandle.h"
 #include "install/InstallContents.h"
 #include "install/Replacement.h"
 #include "log/LogLines.h"
+#include "platform/services/LongPath.h"
+#include "platform/system/ScopedHandle.h"
 #include "res/ResourceIds.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "install/InstallContents.h"
 
-#include "FileIdentity.h"
-#include "LongPath.h"
-#include "ScopedHandle.h"
+#include "platform/services/FileIdentity.h"
+#include "platform/services/LongPath.h"
+#include "platform/system/ScopedHandle.h"
 #include "res/ResourceIds.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "install/InstallLock.h"
 
-#include "DirectoryLock.h"
-#include "ScopedHandle.h"
 #include "install/DurabilityBarriers.h"
+#include "platform/services/DirectoryLock.h"
+#include "platform/system/ScopedHandle.h"
 
 namespace {
 

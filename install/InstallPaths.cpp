@@ -1,9 +1,8 @@
 #include "install/InstallPaths.h"
 
-#include "LongPath.h"
 #include "install/ModulePathQuery.h"
+#include "platform/services/LongPath.h"
 #include "res/ResourceIds.h"
-
 
 CInstallPaths InstallPathsFromModuleQuery(LPCWSTR buffer, DWORD bufferSize, DWORD queryResult)
 {

@@ -2,7 +2,7 @@
 // from the update directory, a sub-directory of the install directory.
 #pragma once
 
-#include "AfxString.h"
+#include "platform/classlib/AfxString.h"
 
 struct CInstallPaths {
     CString updateDirectory;     // the module path up to and including its last backslash

@@ -1,8 +1,8 @@
 #include "install/KeptUpdate.h"
 
-#include "Durability.h"
-#include "LongPath.h"
-#include "ScopedHandle.h"
+#include "platform/services/Durability.h"
+#include "platform/services/LongPath.h"
+#include "platform/system/ScopedHandle.h"
 #include "handover/HandoverMutexName.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "install/OldFileKeeping.h"
 
-#include "Durability.h"
-#include "FileLink.h"
-#include "LongPath.h"
-#include "ScopedHandle.h"
+#include "platform/services/Durability.h"
+#include "platform/services/FileLink.h"
+#include "platform/services/LongPath.h"
+#include "platform/system/ScopedHandle.h"
 #include "install/InstallContents.h"
 #include "install/KeptUpdate.h"
 #include "res/ResourceIds.h"

@@ -1,10 +1,10 @@
 #include "install/OldProgramRemoval.h"
 
-#include "Durability.h"
-#include "LongPath.h"
 #include "install/InstallContents.h"
 #include "install/Replacement.h"
 #include "log/LogLines.h"
+#include "platform/services/Durability.h"
+#include "platform/services/LongPath.h"
 #include "res/ResourceIds.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "install/Replacement.h"
 
-#include "LongPath.h"
-#include "ReplacingMove.h"
 #include "install/Retries.h"
+#include "platform/services/LongPath.h"
+#include "platform/services/ReplacingMove.h"
 
 namespace {
 

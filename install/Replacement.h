@@ -3,7 +3,7 @@
 // new file cannot come in, the old one is where it was, as it was.
 #pragma once
 
-#include "AfxString.h"
+#include "platform/classlib/AfxString.h"
 
 // 0 when the file at staged has taken the place of installed (or a name not taken before), else
 // the system's error code of the last attempt. A read-only installed file is no obstacle (as

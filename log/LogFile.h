@@ -1,8 +1,8 @@
 // The update log: ANSI text lines with CR LF, each written in one call at the end of the file.
 #pragma once
 
-#include "AfxFile.h"
-#include "AfxString.h"
+#include "platform/classlib/AfxFile.h"
+#include "platform/classlib/AfxString.h"
 
 class CLogFile : public CFile {
 public:

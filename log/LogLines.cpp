@@ -1,6 +1,6 @@
 #include "log/LogLines.h"
 
-#include "AfxTime.h"
+#include "platform/classlib/AfxTime.h"
 
 namespace {
 

@@ -20,7 +20,7 @@ norbe_leave_out(fault_run_test UNDER qemu
 # made.
 norbe_leave_out(handover_test UNDER qemu REASON "qemu-user has no seccomp"
   CASES StartWithoutPidfd.*)
-norbe_leave_out(posix_layer_test UNDER qemu REASON "qemu-user has no seccomp"
+norbe_leave_out(linux_layer_test UNDER qemu REASON "qemu-user has no seccomp"
   CASES FileMoveTest.WithoutANonReplacingRenameAMoveStillNeverReplaces)
 norbe_leave_out(fault_run_test UNDER qemu REASON "qemu-user has no seccomp"
   CASES HostWithoutLocks.*)

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "AfxMenu.h"
-#include "AfxResource.h"
-#include "AfxWnd.h"
+#include "platform/classlib/AfxMenu.h"
+#include "platform/classlib/AfxResource.h"
+#include "platform/classlib/AfxWnd.h"
 
 namespace {
 

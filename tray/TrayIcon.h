@@ -2,7 +2,7 @@
 // object, and whether the icon is shown (a non-null hIcon is all we know of the shell's state).
 #pragma once
 
-#include "AfxObject.h"
+#include "platform/classlib/AfxObject.h"
 
 class CWnd;
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "Names.h"
-#include "ScopedHandle.h"
+#include "platform/linux/text/Names.h"
+#include "platform/system/ScopedHandle.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "Names.h"
+#include "platform/linux/text/Names.h"
 
 namespace {
 

@@ -4,6 +4,6 @@
 
 #include <string>
 
-#include "AfxString.h"
+#include "platform/classlib/AfxString.h"
 
 std::string NativePathOf(const CString& path);

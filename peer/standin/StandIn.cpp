@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "AfxProgram.h"
-#include "AfxString.h"
-#include "AfxWinApp.h"
-#include "ScopedHandle.h"
 #include "NativePath.h"
 #include "norbe/handover.h"
+#include "platform/classlib/AfxString.h"
+#include "platform/classlib/AfxWinApp.h"
+#include "platform/classlib/Programs.h"
+#include "platform/system/ScopedHandle.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "AfxString.h"
-#include "AfxWinApp.h"
-#include "ScopedHandle.h"
+#include "platform/classlib/AfxString.h"
+#include "platform/classlib/AfxWinApp.h"
+#include "platform/system/ScopedHandle.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "AfxString.h"
-#include "ScopedHandle.h"
 #include "TestFiles.h"
+#include "platform/classlib/AfxString.h"
+#include "platform/system/ScopedHandle.h"
 
 // The built programs: the tests' helper (see HandoverHelper.cpp) and the stand-in main program.
 CString HelperExecutable();

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "AfxTime.h"
 #include "TestFiles.h"
 #include "log/LogFile.h"
 #include "log/LogLines.h"
+#include "platform/classlib/AfxTime.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "ProgressWatch.h"
 #include "RollbackInstall.h"
-#include "ScopedHandle.h"
+#include "platform/system/ScopedHandle.h"
 
 namespace {
 

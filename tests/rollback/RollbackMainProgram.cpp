@@ -10,11 +10,11 @@
 // file "stop" appears in the record's folder, without confirming); anything else just ends.
 #include <string>
 
-#include "AfxProgram.h"
-#include "AfxString.h"
-#include "AfxWinApp.h"
+#include "platform/classlib/Programs.h"
+#include "platform/classlib/AfxString.h"
+#include "platform/classlib/AfxWinApp.h"
 #include "NativePath.h"
-#include "ScopedHandle.h"
+#include "platform/system/ScopedHandle.h"
 #include "norbe/handover.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "ScopedHandle.h"
 #include "TestProcess.h"
+#include "platform/system/ScopedHandle.h"
 
 class BackgroundProgram {
 public:

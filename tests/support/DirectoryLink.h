@@ -2,7 +2,7 @@
 // test gets an update directory on another volume than its install without mount rights.
 #pragma once
 
-#include "AfxString.h"
+#include "platform/classlib/AfxString.h"
 
 // A directory on a file system other than TempRoot's (with a trailing backslash), or empty
 // when there is none here. Linux: /dev/shm, a tmpfs. Windows: the same through Wine's Z: drive.

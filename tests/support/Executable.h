@@ -1,7 +1,7 @@
 // Whether a file may be started as a program, where the file itself says so.
 #pragma once
 
-#include "AfxString.h"
+#include "platform/classlib/AfxString.h"
 
 // Linux: its execute bits (on or off for everyone who may read it). Windows lets the name and
 // the contents decide, so there it changes nothing.

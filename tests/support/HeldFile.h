@@ -1,7 +1,7 @@
 // A file held open by a test or a test program, to put it in the updater's way.
 #pragma once
 
-#include "AfxString.h"
+#include "platform/classlib/AfxString.h"
 
 // Opened (made if need be) for writing with no sharing: on Windows nobody may delete or open it
 // while the handle lives.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "AfxString.h"
+#include "platform/classlib/AfxString.h"
 
 // A fresh directory, removed with everything in it when the object goes.
 class TempDir {

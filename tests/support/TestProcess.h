@@ -1,7 +1,7 @@
 // Starting programs from tests and waiting for them.
 #pragma once
 
-#include "AfxString.h"
+#include "platform/classlib/AfxString.h"
 
 // A path of the build, as CMake gives it, in the backslash form of the system services.
 CString BuildPath(const char* path);

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "SampleInstall.h"
-#include "ScopedHandle.h"
 #include "TestFiles.h"
 #include "TestProcess.h"
 #include "TrayEnvironment.h"
+#include "platform/system/ScopedHandle.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "SystemApi.h"
+#include "platform/system/SystemApi.h"
 
 struct ShellCall {
     DWORD message = 0;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "AfxString.h"
+#include "platform/classlib/AfxString.h"
 
 // Sets a variable of this process's environment, or removes it for a null value; the programs
 // the test starts inherit it.

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "AfxResource.h"
-#include "AfxWnd.h"
 #include "RecordingShell.h"
 #include "TestFiles.h"
+#include "platform/classlib/AfxResource.h"
+#include "platform/classlib/AfxWnd.h"
 #include "tray/TrayIcon.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "AfxWnd.h"
+#include "platform/classlib/AfxWnd.h"
 #include "tray/TrayIcon.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Shows the tray icon as the update run does, for as long as a test wants to look at it:
 // tray_show DIR writes DIR\shown (the add's result) once the icon is added, removes it when
 // DIR\remove appears and writes DIR\removed, and ends when DIR\end appears.
-#include "AfxString.h"
-#include "AfxWnd.h"
 #include "TestFiles.h"
+#include "platform/classlib/AfxString.h"
+#include "platform/classlib/AfxWnd.h"
 #include "tray/TrayIcon.h"
 
 namespace {

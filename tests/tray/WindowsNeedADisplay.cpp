@@ -3,7 +3,7 @@
 // reason, instead of failing one by one or waiting for a window that never comes.
 #include <gtest/gtest.h>
 
-#include "AfxWnd.h"
+#include "platform/classlib/AfxWnd.h"
 
 namespace {
 

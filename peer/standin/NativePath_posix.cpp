@@ -1,6 +1,0 @@
-#include "NativePath.h"
-
-#include "Names.h"
-
-// Slashes for backslashes, mapped characters back to the bytes of the Linux name.
-std::string NativePathOf(const CString& path) { return LinuxPathOf(path).c_str(); }

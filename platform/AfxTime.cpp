@@ -1,6 +1,0 @@
-#include "AfxTime.h"
-
-struct tm* CTime::GetLocalTm(struct tm* out) const
-{
-    return ToLocalTime(m_time, out) ? out : nullptr;
-}

@@ -1,0 +1,3 @@
+#include "platform/classlib/AfxTime.h"
+
+bool ToLocalTime(time_t seconds, struct tm* out) { return localtime_s(out, &seconds) == 0; }

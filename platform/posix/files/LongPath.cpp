@@ -1,4 +1,0 @@
-// Linux takes every path below PATH_MAX bytes in every call: the path itself.
-#include "LongPath.h"
-
-CLongPath::CLongPath(LPCWSTR path) : m_path(path) {}

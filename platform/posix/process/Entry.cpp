@@ -1,9 +1,0 @@
-// The process entry on Linux: straight into the class library's main routine.
-#include "AfxWinApp.h"
-#include "OwnArguments.h"
-
-int main(int argc, char** argv)
-{
-    KeepOwnArguments(argc, argv);
-    return AfxWinMain(GetModuleHandleW(nullptr), nullptr, GetCommandLineW(), 1);
-}

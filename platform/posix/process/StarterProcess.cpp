@@ -1,5 +1,0 @@
-#include "StarterProcess.h"
-
-// Nothing to wait for: Linux deletes and replaces a running image, or a file that a process has
-// open, as it would any other file.
-void WaitForStarterToEnd(LPCWSTR) {}

@@ -1,3 +1,0 @@
-#include "AfxTime.h"
-
-bool ToLocalTime(time_t seconds, struct tm* out) { return localtime_s(out, &seconds) == 0; }
