@@ -4,8 +4,8 @@
 #include "handover/RelaunchCommand.h"
 #include "install/InstallPaths.h"
 #include "platform/classlib/Programs.h"
-#include "platform/system/ScopedHandle.h"
 #include "platform/services/StarterProcess.h"
+#include "platform/system/ScopedHandle.h"
 
 HANDLE g_hHandoverMutex = nullptr;
 

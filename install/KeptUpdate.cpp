@@ -1,9 +1,9 @@
 #include "install/KeptUpdate.h"
 
+#include "handover/HandoverMutexName.h"
 #include "platform/services/Durability.h"
 #include "platform/services/LongPath.h"
 #include "platform/system/ScopedHandle.h"
-#include "handover/HandoverMutexName.h"
 
 namespace {
 

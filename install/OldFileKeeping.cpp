@@ -1,11 +1,11 @@
 #include "install/OldFileKeeping.h"
 
+#include "install/InstallContents.h"
+#include "install/KeptUpdate.h"
 #include "platform/services/Durability.h"
 #include "platform/services/FileLink.h"
 #include "platform/services/LongPath.h"
 #include "platform/system/ScopedHandle.h"
-#include "install/InstallContents.h"
-#include "install/KeptUpdate.h"
 #include "res/ResourceIds.h"
 
 namespace {

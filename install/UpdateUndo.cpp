@@ -1,13 +1,13 @@
 #include "install/UpdateUndo.h"
 
+#include "install/Replacement.h"
+#include "log/LogLines.h"
 #include "platform/services/Durability.h"
 #include "platform/services/FileIdentity.h"
 #include "platform/services/FileLink.h"
 #include "platform/services/LongPath.h"
 #include "platform/services/ReplacingMove.h"
 #include "platform/system/ScopedHandle.h"
-#include "install/Replacement.h"
-#include "log/LogLines.h"
 #include "res/ResourceIds.h"
 
 namespace {

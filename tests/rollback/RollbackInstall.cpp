@@ -103,6 +103,19 @@ void RollbackInstall::ChangeNewBehaviour(const std::string& behaviour)
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult RollbackInstall::WholeFilesOnly() const
+{
+    for (const CVersionFile& file : m_files) {
+        for (const CString& path : {m_sample.Installed(file.name), m_sample.Staged(file.name)}) {
+            if (!Exists(path)) continue;
+            const std::string bytes = ReadBytes(path);
+            if (bytes != file.oldBytes && bytes != file.newBytes)
+                return ::testing::AssertionFailure() << Narrow(path) << " is neither version";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 bool RollbackInstall::KeepFolderExists() const
 {
     return Exists(m_sample.UpdateDir() + TEXT(".norbe-rollback"));

@@ -48,6 +48,10 @@ public:
     // The new version's behaviour changed where it is installed (and where an undo stages it).
     void ChangeNewBehaviour(const std::string& behaviour);
 
+    // Every file of the version, in the install and in the update directory, whole: the old
+    // bytes or the new ones (or absent).
+    ::testing::AssertionResult WholeFilesOnly() const;
+
     bool KeepFolderExists() const;
     int UpdatePending() const;  // norbe_update_pending for this install's updater
 

@@ -10,12 +10,12 @@
 // file "stop" appears in the record's folder, without confirming); anything else just ends.
 #include <string>
 
-#include "platform/classlib/Programs.h"
+#include "NativePath.h"
+#include "norbe/handover.h"
 #include "platform/classlib/AfxString.h"
 #include "platform/classlib/AfxWinApp.h"
-#include "NativePath.h"
+#include "platform/classlib/Programs.h"
 #include "platform/system/ScopedHandle.h"
-#include "norbe/handover.h"
 
 namespace {
 
