@@ -121,10 +121,16 @@ void ConfirmByHandover(const CInstallPaths& paths)
 // outcome rather than meet the kept files half-way.
 void ConcludeWatch(const CInstallPaths& paths, CPendingWatch& watch)
 {
+    // Looked at while the new main program still waits for the hand-over: what it stages later
+    // is its next update. A program that staged one and ended has run well enough, whether or
+    // not the updater it handed over to has recorded that yet.
+    const bool stagedBefore = HasStagedFiles(paths);
     ReleaseHandover();
     DWORD exitCode = 0;
-    const WatchOutcome outcome = WatchNewMainProgram(paths, watch.process, watch.seconds, exitCode);
+    WatchOutcome outcome = WatchNewMainProgram(paths, watch.process, watch.seconds, exitCode);
     watch.process.Reset();
+    if (outcome == WatchOutcome::EndedUnconfirmed && !stagedBefore && HasStagedFiles(paths))
+        outcome = WatchOutcome::Confirmed;
     if (outcome != WatchOutcome::EndedUnconfirmed) {
         LetUpdateStand(paths);
         return;

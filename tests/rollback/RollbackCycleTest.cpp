@@ -58,6 +58,25 @@ TEST(RollbackCycleTest, AVersionStillRunningAtTheWindowsEndStands)
     EXPECT_EQ(install.Record(), "linger started restart=1\nlinger ended\n");
 }
 
+// A new version that stages its next update and hands over has run well enough: its update
+// stands, and the next one is applied once the watch has ended.
+TEST(RollbackCycleTest, AVersionThatHandsOverItsNextUpdateStands)
+{
+    RollbackInstall install("stage-next");
+    ASSERT_TRUE(install.RunUpdater(kWatchedRun).finished);
+    const std::string expected =
+        "stage-next started restart=1\n"
+        "stage-next staged-next result=1 error=0\n"
+        "stage-next ended\n"
+        "stage-next started restart=1\n"
+        "stage-next ended\n";
+    EXPECT_TRUE(install.WaitForRecord(expected)) << install.Record();
+    EXPECT_TRUE(install.NewIsInstalled());
+    EXPECT_EQ(ReadBytes(install.Sample().Installed(TEXT("next.txt"))), "next");
+    EXPECT_FALSE(install.KeepFolderExists());
+    EXPECT_EQ(install.Sample().Log().find(RollbackLine(0).substr(0, 10)), std::string::npos);
+}
+
 // The main program hands over through the library; the cycle ends with the old version's
 // relaunch, which the record shows once the updater has ended.
 TEST(RollbackCycleTest, TheLibrarysHandOverAsksForTheWatch)

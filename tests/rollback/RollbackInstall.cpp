@@ -59,6 +59,15 @@ bool RollbackInstall::WaitForRecordLine(const std::string& line) const
     return false;
 }
 
+bool RollbackInstall::WaitForRecord(const std::string& whole) const
+{
+    for (int i = 0; i < 1200; ++i) {
+        if (Record() == whole) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
 bool RollbackInstall::StopLingering() const
 {
     return WriteBytes(RecordFolder() + TEXT("stop"), "stop") && WaitForRecordLine("linger ended");

@@ -33,6 +33,8 @@ public:
     // bound that only a broken run reaches.
     bool WaitForRecordLine(const std::string& line) const;
     std::string Record() const;
+    // Waits until the record is exactly this; false after the same bound.
+    bool WaitForRecord(const std::string& whole) const;
     // Tells a lingering main program to end, and waits until it has.
     bool StopLingering() const;
 

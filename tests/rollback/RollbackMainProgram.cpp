@@ -6,8 +6,11 @@
 //   <behaviour> confirmed result=<r> error=<e>
 //   <behaviour> handed-over result=<r> error=<e>    with "--hand-over=<seconds>"
 //   <behaviour> ended
+//   <behaviour> staged-next result=<r> error=<e>
 // Behaviours: "confirm", "crash" (ends at once with the exit code 3), "linger" (runs until a
-// file "stop" appears in the record's folder, without confirming); anything else just ends.
+// file "stop" appears in the record's folder, without confirming), "stage-next" (stages a next
+// update, next.txt, and hands over without confirming, unless next.txt is installed already);
+// anything else just ends.
 #include <string>
 
 #include "NativePath.h"
@@ -92,6 +95,27 @@ long HandOverSeconds()
     return seconds;
 }
 
+std::string UpdaterPath()
+{
+    return NativePathOf(OwnDirectory() + TEXT("update\\") + CString(TEXT(NORBE_UPDATER_FILE_NAME)));
+}
+
+// The next update, staged as the guide has it (written beside update/, then renamed in), and
+// handed over without a confirmation of its own.
+void StageNextAndHandOver(const CRecord& record)
+{
+    const CString part = OwnDirectory() + TEXT("next.part");
+    {
+        const CFileHandle file(CreateFileW(part, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        WriteFile(file, "next", 4, &written, nullptr);
+        FlushFileBuffers(file);
+    }
+    MoveFileExW(part, OwnDirectory() + TEXT("update\\next.txt"), MOVEFILE_REPLACE_EXISTING);
+    record.Add("staged-next " + Outcome(norbe_hand_over_to_updater(UpdaterPath().c_str())));
+}
+
 class CRollbackMainProgramApp : public CWinApp {
 public:
     CRollbackMainProgramApp() : CWinApp(nullptr) {}
@@ -113,12 +137,13 @@ public:
             for (int i = 0; i < 2400 && !Exists(RecordFolder() + TEXT("stop")); ++i)
                 Sleep(50);
         }
+        if (behaviour == "stage-next" && !Exists(OwnDirectory() + TEXT("next.txt")))
+            StageNextAndHandOver(record);
         const long seconds = HandOverSeconds();
         if (seconds >= 0) {
-            const std::string updater = NativePathOf(OwnDirectory() + TEXT("update\\") +
-                                                     CString(TEXT(NORBE_UPDATER_FILE_NAME)));
-            record.Add("handed-over " + Outcome(norbe_hand_over_with_rollback(
-                                            updater.c_str(), static_cast<unsigned>(seconds))));
+            record.Add("handed-over " +
+                       Outcome(norbe_hand_over_with_rollback(UpdaterPath().c_str(),
+                                                             static_cast<unsigned>(seconds))));
         }
         record.Add("ended");
         return FALSE;
