@@ -1,5 +1,4 @@
-// Waiting and the millisecond count, on the monotonic clock: neither moves when the system's
-// time is set.
+// Waiting and the millisecond count, on the monotonic clock (contract: CoreApi.h).
 #include <ctime>
 
 #include "platform/system/SystemApi.h"

@@ -1,5 +1,5 @@
 // Deleting files, making and removing directories, reading attributes: one call each, with the
-// codes Windows gives.
+// codes Windows gives (contract: FilesApi.h).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>

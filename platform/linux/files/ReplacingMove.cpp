@@ -1,7 +1,5 @@
-// The replacing move on Linux: one rename(2). A file held open by another program is replaced as
-// Linux replaces it (the holder keeps the old file, as package managers rely on); no share lock
-// is asked, since no Linux program takes the layer's locks but another updater, which the
-// install's lock keeps out. Windows keeps its own rules for held files.
+// The replacing move on Linux: one rename(2), which asks no share lock (the replacement's
+// contract: FilesApi.h).
 //
 // The file that a rename puts out of place is freed with its last link, inside the rename: on
 // ext4 that is the costliest step of a move (a journalled truncation and the orphan list, some
