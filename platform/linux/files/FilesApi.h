@@ -77,8 +77,8 @@ typedef struct _WIN32_FIND_DATAW {
 // anything is truncated, so a file that another handle holds is never emptied (32); any share
 // flag lets in every other sharing handle, whatever its flags. CREATE_NEW on an existing file
 // is 80; CREATE_ALWAYS and OPEN_ALWAYS on one succeed with the last error 183, else 0. Only
-// regular files and devices open: a directory, FIFO or socket is 5, as is a file whose deletion
-// came first. A new file stays readable (and writable, unless made read-only) by its owner
+// regular files and devices open: a directory, FIFO or socket is 5, as is a file deleted while it
+// was being opened. A new file stays readable (and writable, unless made read-only) by its owner
 // whatever the umask. The security attributes and the template are not used.
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES attributes,
                    DWORD disposition, DWORD flags, HANDLE templateFile);
