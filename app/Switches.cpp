@@ -3,7 +3,7 @@
 #include "app/ProgramVersion.h"
 #include "handover/HandoverMutexName.h"
 #include "platform/classlib/Programs.h"
-#include "platform/system/ConsoleText.h"
+#include "platform/services/ConsoleText.h"
 
 namespace {
 

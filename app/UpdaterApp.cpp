@@ -10,7 +10,7 @@
 #include "install/UpdateLog.h"
 #include "log/LogLines.h"
 #include "platform/classlib/AfxWnd.h"
-#include "platform/system/MoveLeftovers.h"
+#include "platform/services/MoveLeftovers.h"
 #include "res/ResourceIds.h"
 #include "tray/TrayIcon.h"
 

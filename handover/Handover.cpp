@@ -5,7 +5,7 @@
 #include "install/InstallPaths.h"
 #include "platform/classlib/Programs.h"
 #include "platform/system/ScopedHandle.h"
-#include "platform/system/StarterProcess.h"
+#include "platform/services/StarterProcess.h"
 
 HANDLE g_hHandoverMutex = nullptr;
 

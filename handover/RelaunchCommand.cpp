@@ -2,7 +2,7 @@
 
 #include "handover/HandoverMutexName.h"
 #include "handover/LaunchPath.h"
-#include "platform/system/LongPath.h"
+#include "platform/services/LongPath.h"
 
 CString MainProgramImage(const CInstallPaths& paths)
 {

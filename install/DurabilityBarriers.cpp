@@ -2,7 +2,7 @@
 
 #include "install/InstallContents.h"
 #include "install/InstallPaths.h"
-#include "platform/system/Durability.h"
+#include "platform/services/Durability.h"
 
 // Failures go unrecorded, as every failure outside the deletion and the moves does: the update
 // goes on either way, no worse off than without the barrier.

@@ -3,7 +3,7 @@
 #include "install/InstallContents.h"
 #include "install/Replacement.h"
 #include "log/LogLines.h"
-#include "platform/system/LongPath.h"
+#include "platform/services/LongPath.h"
 #include "platform/system/ScopedHandle.h"
 #include "res/ResourceIds.h"
 

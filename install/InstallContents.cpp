@@ -1,7 +1,7 @@
 #include "install/InstallContents.h"
 
-#include "platform/system/FileIdentity.h"
-#include "platform/system/LongPath.h"
+#include "platform/services/FileIdentity.h"
+#include "platform/services/LongPath.h"
 #include "platform/system/ScopedHandle.h"
 #include "res/ResourceIds.h"
 

@@ -2,7 +2,7 @@
 
 #include "install/DurabilityBarriers.h"
 #include "install/InstallPaths.h"
-#include "platform/system/DirectoryLock.h"
+#include "platform/services/DirectoryLock.h"
 #include "platform/system/ScopedHandle.h"
 
 namespace {

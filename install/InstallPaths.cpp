@@ -1,7 +1,7 @@
 #include "install/InstallPaths.h"
 
 #include "install/ModulePathQuery.h"
-#include "platform/system/LongPath.h"
+#include "platform/services/LongPath.h"
 #include "res/ResourceIds.h"
 
 CInstallPaths InstallPathsFromModuleQuery(LPCWSTR buffer, DWORD bufferSize, DWORD queryResult)

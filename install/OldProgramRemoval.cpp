@@ -3,8 +3,8 @@
 #include "install/InstallContents.h"
 #include "install/Replacement.h"
 #include "log/LogLines.h"
-#include "platform/system/Durability.h"
-#include "platform/system/LongPath.h"
+#include "platform/services/Durability.h"
+#include "platform/services/LongPath.h"
 #include "res/ResourceIds.h"
 
 namespace {

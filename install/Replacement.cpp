@@ -1,8 +1,8 @@
 #include "install/Replacement.h"
 
 #include "install/Retries.h"
-#include "platform/system/LongPath.h"
-#include "platform/system/ReplacingMove.h"
+#include "platform/services/LongPath.h"
+#include "platform/services/ReplacingMove.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // more than one. Every other failure is final at once.
 #pragma once
 
-#include "platform/system/MomentaryFailure.h"
+#include "platform/services/MomentaryFailure.h"
 
 // The run's whole budget of waiting, in milliseconds: as long as the first eleven delays.
 constexpr DWORD kRetryBudgetMilliseconds = 20000;

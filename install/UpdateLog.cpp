@@ -1,7 +1,7 @@
 #include "install/UpdateLog.h"
 
 #include "install/Retries.h"
-#include "platform/system/LongPath.h"
+#include "platform/services/LongPath.h"
 
 bool OpenUpdateLog(CLogFile& log, const CInstallPaths& paths, LogStart start)
 {

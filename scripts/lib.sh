@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the project's scripts: sourced, never run. Each script sets `root` (the project's
 # root) before it sources this file.
 
@@ -21,9 +22,11 @@ norbe_jobs() {
 # sets norbe_display (":N") and norbe_xvfb (its process id). The caller stops it.
 norbe_start_xvfb() {  # [screen geometry, default 1024x768x24]
   exec 8< <(exec Xvfb -displayfd 1 -screen 0 "${1:-1024x768x24}" -nolisten tcp 2>/dev/null)
+  # shellcheck disable=SC2034  # for the script that sourced this file
   norbe_xvfb=$!
   local number
   read -r -t 30 number <&8 || { echo "Xvfb did not start" >&2; return 1; }
+  # shellcheck disable=SC2034
   norbe_display=:$number
 }
 

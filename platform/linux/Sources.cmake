@@ -8,14 +8,10 @@ set(NORBE_LAYER_CORE_SOURCES core/Errors.cpp core/KernelObject.cpp core/Clock.cp
   core/ThreadIdentity.cpp)
 set(NORBE_LAYER_TEXT_SOURCES text/Names.cpp text/CodePage.cpp text/WildcardMatch.cpp)
 set(NORBE_LAYER_FILES_SOURCES
-  files/Files.cpp files/FileEntries.cpp files/FileMove.cpp files/Find.cpp
-  files/Durability.cpp files/FileIdentity.cpp files/MomentaryFailure.cpp
-  files/ReplacingMove.cpp
-  files/DirectoryLock.cpp files/MoveLeftovers.cpp files/LongPath.cpp)
+  files/Files.cpp files/FileEntries.cpp files/FileMove.cpp files/Find.cpp)
 set(NORBE_LAYER_PROCESS_SOURCES
   process/Process.cpp process/ChildWatch.cpp process/CommandLine.cpp process/CommandLineRules.cpp
-  process/ModulePath.cpp process/StarterProcess.cpp process/ConsoleText.cpp
-  process/CurrentProcess.cpp)
+  process/ModulePath.cpp process/CurrentProcess.cpp)
 set(NORBE_LAYER_MUTEX_SOURCES mutex/Mutex.cpp mutex/RuntimeDir.cpp)
 set(NORBE_LAYER_RESOURCES_SOURCES
   resources/Resources.cpp resources/ResourceEnumeration.cpp resources/ResourceFormat.cpp

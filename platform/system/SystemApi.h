@@ -9,3 +9,4 @@
 #else
 #include "platform/linux/SystemApi.h"
 #endif
+#include "platform/system/NotifyIconData.h"

@@ -11,7 +11,7 @@
 #include "HandoverTesting.h"
 #include "TestProcess.h"
 #include "handover/HandoverMutexName.h"
-#include "platform/system/DirectoryLock.h"
+#include "platform/services/DirectoryLock.h"
 
 namespace {
 

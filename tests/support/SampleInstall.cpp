@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "LogText.h"
+
 namespace {
 
 // "dd.mm.yyyy/hh:mm:ss : " for every second from first to last, local time, as the C library
@@ -11,11 +13,7 @@ namespace {
 std::set<std::string> TimestampsBetween(std::time_t first, std::time_t last)
 {
     std::set<std::string> stamps;
-    for (std::time_t t = first; t <= last; ++t) {
-        char stamp[32] = {};
-        std::strftime(stamp, sizeof stamp, "%d.%m.%Y/%H:%M:%S : ", std::localtime(&t));
-        stamps.insert(stamp);
-    }
+    for (std::time_t t = first; t <= last; ++t) stamps.insert(LogStamp(t));
     return stamps;
 }
 
@@ -61,12 +59,11 @@ ProgramResult SampleInstall::RunThrough(
         if (end == std::string::npos)
             return ::testing::AssertionFailure() << "line " << i << " missing; log is:\n" << log;
         const std::string line = log.substr(position, end - position);
-        const size_t separator = line.find(" : ");
-        const std::string stamp = line.substr(0, separator + 3);
-        if (separator == std::string::npos || !stamps.count(stamp))
+        const size_t stamp = LogStampLength(line);
+        if (!stamp || !stamps.count(line.substr(0, stamp)))
             return ::testing::AssertionFailure()
                    << "line " << i << " has no timestamp of the run: " << line;
-        if (line.substr(separator + 3) != Ansi(messages[i]))
+        if (line.substr(stamp) != Ansi(messages[i]))
             return ::testing::AssertionFailure()
                    << "line " << i << " is \"" << line << "\", expected message \""
                    << Narrow(messages[i]) << "\"";
@@ -74,10 +71,9 @@ ProgramResult SampleInstall::RunThrough(
     }
     // The samples' main programs are mostly a few bytes, no program: the line that reports
     // their failed start may close the log.
-    const std::string relaunchFailure = Ansi(TEXT(" : Ошибка запуска "));
     const size_t end = log.find("\r\n", position);
     if (end != std::string::npos && end + 2 == log.size() &&
-        log.find(relaunchFailure, position) == log.find(" : ", position))
+        ReadLogLine(log.substr(position, end - position)).form == LogLineForm::RelaunchError)
         position = end + 2;
     if (position != log.size())
         return ::testing::AssertionFailure() << "more than " << messages.size() << " lines:\n"

@@ -1,16 +1,16 @@
-// files: open files, entries, moves, listings, durability.
+// files: open files, entries, moves, listings.
 //
 // CreateFileW with share modes (flock per open description: a deletion of a file that a handle of
 // the layer holds fails with 32, in any process that uses the layer), deletion and attributes,
 // MoveFileW that never replaces (renameat2 NOREPLACE; across file systems a copy under a temporary
 // name, flushed, then renamed in), MoveFileExW whose MOVEFILE_REPLACE_EXISTING is one rename(2)
 // (mode bits never refuse it, and it asks no share lock: Linux lets a holder keep the old file),
-// directory searches that stream getdents64, the flushes that make finished file work survive a
-// power cut (syncfs, fsync of a directory), and the updater's own file services (declared in
-// platform/system/): whether two paths name one file (device and inode, FileIdentity.h), which
-// failures clear by themselves (32 and 33 only, MomentaryFailure.h), the replacing move with
-// leave to copy (ReplacingMove.h), and a directory's lock (an exclusive flock of the directory,
-// waited for or only tried, DirectoryLock.h).
+// and directory searches that stream getdents64. On these calls and on Linux calls of their own
+// stand the updater's own file services (platform/services/, their Linux forms in
+// services/linux/): the flushes that make finished file work survive a power cut (syncfs, fsync
+// of a directory), whether two paths name one file (device and inode), which failures clear by
+// themselves (32 and 33 only), the replacing move with leave to copy, and a directory's lock (an
+// exclusive flock of the directory, waited for or only tried).
 //
 // The replacement's contract on Linux: a file that another program holds is replaced as Linux
 // replaces it, in one rename(2) that asks no share lock; the holder keeps the old file, as package
@@ -19,12 +19,12 @@
 // the updater itself, which knows them. Windows keeps its own rules for held files. The first 64
 // files a replacing move puts out of place are held open (O_PATH, close-on-exec) until the
 // process ends, so that their freeing (on ext4 the costliest part of a move) comes after the
-// relaunched main program has been let go (ReplacingMove.cpp).
+// relaunched main program has been let go (services/linux/ReplacingMove.cpp).
 // A lock the file system cannot take (ENOLCK, EINVAL, EOPNOTSUPP, and NFS's EBADF for an
 // exclusive lock of a descriptor opened for reading) counts as taken (ShareLock.h). A copy that a
 // killed move left beside its destination (`.norbe-move-*`) is removed by the next run
-// (MoveLeftovers.cpp). Relies on: Linux system calls; flock is advisory, so a process outside the
-// layer is not held back.
+// (services/linux/MoveLeftovers.cpp). Relies on: Linux system calls; flock is advisory, so a
+// process outside the layer is not held back.
 //
 // Included by platform/linux/SystemApi.h after the base types.
 #pragma once

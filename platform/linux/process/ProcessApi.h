@@ -7,8 +7,7 @@
 // start, so that the kernel does not reap them). GetCommandLineW (from main's arguments, which the
 // entry point hands over, OwnArguments.h; from /proc/self/cmdline in a program with a main of its
 // own), GetModuleFileNameW (the path the program was started by, from AT_EXECFN, not a link's
-// target), the starter of this process (StarterProcess.h: nothing to wait for on Linux), and
-// standard output in the locale's character set (ConsoleText.h).
+// target).
 // Relies on: posix_spawn, waitid; pidfd (Linux 5.4, else the pid's own calls, which time a wait
 // by short sleeps); /proc as a fallback.
 //

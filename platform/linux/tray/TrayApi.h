@@ -11,11 +11,10 @@
 // Included by platform/linux/SystemApi.h after the base types.
 #pragma once
 
+// Shell_NotifyIconW is declared with its record, which both builds share.
 #include "platform/system/NotifyIconData.h"
 
-// NIM_ADD, NIM_MODIFY, NIM_DELETE of the icon that the record's window and number name, as the
-// shell knows icons; the icon and the tip go to the desktop's system tray. The record's size
-// field is not checked (the layout is this build's own), and pointer events on the icon are not
-// reported: no window of the program handles them.
-BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data);
-#define Shell_NotifyIcon Shell_NotifyIconW
+// On Linux: NIM_ADD, NIM_MODIFY, NIM_DELETE of the icon that the record's window and number name,
+// as the shell knows icons; the icon and the tip go to the desktop's system tray. The record's
+// size field is not checked (the layout is this build's own), and pointer events on the icon are
+// not reported: no window of the program handles them.

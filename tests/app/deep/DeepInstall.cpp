@@ -2,8 +2,9 @@
 
 #include "DeepStart.h"
 #include "Executable.h"
+#include "LogText.h"
 #include "SampleInstall.h"
-#include "platform/system/LongPath.h"
+#include "platform/services/LongPath.h"
 #include "platform/system/ScopedHandle.h"
 
 namespace {
@@ -99,9 +100,8 @@ std::vector<std::string> DeepInstall::LogMessages() const
         const bool whole = end != std::string::npos;
         if (!whole) end = log.size();
         const std::string line = log.substr(start, end - start);
-        const size_t separator = line.find(" : ");
-        messages.push_back(whole && separator != std::string::npos ? line.substr(separator + 3)
-                                                                   : line);
+        const size_t stamp = LogStampLength(line);
+        messages.push_back(whole && stamp ? line.substr(stamp) : line);
         start = whole ? end + 2 : end;
     }
     return messages;

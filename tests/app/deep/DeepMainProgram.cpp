@@ -7,7 +7,7 @@
 #include "platform/classlib/AfxString.h"
 #include "platform/classlib/AfxWinApp.h"
 #include "platform/classlib/Programs.h"
-#include "platform/system/LongPath.h"
+#include "platform/services/LongPath.h"
 #include "platform/system/ScopedHandle.h"
 
 namespace {

@@ -5,35 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "LogText.h"
+
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// "dd.mm.yyyy/hh:mm:ss : ", the length of which it returns, or 0 when line does not begin so.
-size_t TimestampLength(const std::string& line)
-{
-    const char pattern[] = "dd.dd.dddd/dd:dd:dd : ";
-    const size_t length = sizeof pattern - 1;
-    if (line.size() < length) return 0;
-    for (size_t i = 0; i < length; ++i)
-        if (pattern[i] == 'd' ? !IsDigit(line[i]) : line[i] != pattern[i]) return 0;
-    return length;
-}
-
-// A signed decimal error code.
-bool IsErrorCode(const std::string& text)
-{
-    size_t i = text.size() > 1 && text[0] == '-' ? 1 : 0;
-    if (i == text.size()) return false;
-    for (; i < text.size(); ++i)
-        if (!IsDigit(text[i])) return false;
-    return true;
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
 
 std::string Shown(const std::string& bytes)
 {
@@ -99,7 +73,6 @@ void AddLeftovers(const NameSet& listed, const NameSet& expected, LPCWSTR direct
         if (!expected.count(name)) leftovers.push_back(directory + name);
 }
 
-enum class LineForm { None, Deletion, DeletionError, Move, MoveError, RelaunchError };
 
 }  // namespace
 
@@ -138,12 +111,6 @@ constexpr size_t kPageSize = 4096;
 
 ::testing::AssertionResult CheckLog(const InterruptibleUpdate& update, LogState& log)
 {
-    const std::string deletion = Ansi(TEXT("Удаление 'Telmaro.exe'"));
-    const std::string deletionError = Ansi(TEXT("Ошибка удаления "));
-    const std::string move = Ansi(TEXT("Перемещение файла '"));
-    const std::string moveError = Ansi(TEXT("Ошибка перемещения "));
-    // The sample's main program is no program: its start fails, and says so.
-    const std::string relaunchError = Ansi(TEXT("Ошибка запуска "));
     std::map<std::string, int> names;
     for (int i = 0; i < InterruptibleUpdate::kFileCount; ++i)
         names[Ansi(InterruptibleUpdate::NameOf(i))] = i;
@@ -163,36 +130,20 @@ constexpr size_t kPageSize = 4096;
         position = end + 2;
         ++log.lines;
 
-        const size_t stamp = TimestampLength(line);
-        const std::string message = line.substr(stamp);
-        std::string moved;
-        LineForm form = LineForm::None;
-        if (stamp == 0) {
-        } else if (message == deletion) {
-            form = LineForm::Deletion;
-        } else if (StartsWith(message, deletionError) &&
-                   IsErrorCode(message.substr(deletionError.size()))) {
-            form = LineForm::DeletionError;
-        } else if (StartsWith(message, moveError) &&
-                   IsErrorCode(message.substr(moveError.size()))) {
-            form = LineForm::MoveError;
-        } else if (StartsWith(message, relaunchError) &&
-                   IsErrorCode(message.substr(relaunchError.size()))) {
-            form = LineForm::RelaunchError;
-        } else if (StartsWith(message, move) && message.size() > move.size() &&
-                   message.back() == '\'') {
-            moved = message.substr(move.size(), message.size() - move.size() - 1);
-            if (names.count(moved)) form = LineForm::Move;
-        }
-        if (form == LineForm::None)
+        const LogMessage read = ReadLogLine(line);
+        const LogLineForm form =
+            read.form == LogLineForm::Move && !names.count(read.movedName) ? LogLineForm::None
+                                                                            : read.form;
+        if (form == LogLineForm::None)
             return ::testing::AssertionFailure()
                    << "line " << log.lines << " is \"" << Shown(line) << "\"";
         // Nothing stands in the way of any move here: a failed one is a fault.
-        if (form == LineForm::MoveError)
+        if (form == LogLineForm::MoveError)
             return ::testing::AssertionFailure()
                    << "line " << log.lines << " reports a failed move";
-        if (form == LineForm::Move && !log.moved.insert(names[moved]).second)
-            return ::testing::AssertionFailure() << "the move of " << moved << " is logged twice";
+        if (form == LogLineForm::Move && !log.moved.insert(names[read.movedName]).second)
+            return ::testing::AssertionFailure()
+                   << "the move of " << read.movedName << " is logged twice";
     }
     return ::testing::AssertionSuccess();
 }

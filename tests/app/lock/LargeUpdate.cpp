@@ -1,7 +1,10 @@
 #include "LargeUpdate.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
+
+#include "LogText.h"
 
 namespace {
 
@@ -13,14 +16,6 @@ std::string Shown(const std::string& bytes)
                  : c == '\n' ? std::string("\\n")
                              : std::string(1, c);
     return shown + (bytes.size() > 80 ? "..." : "");
-}
-
-size_t CountOf(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
 }
 
 struct ByText {
@@ -100,17 +95,15 @@ std::string LargeUpdate::OldContents(int index) { return "old " + Narrow(NameOf(
     if (log.empty()) return ::testing::AssertionFailure() << "no log";
     if (log.size() < 2 || log.compare(log.size() - 2, 2, "\r\n") != 0)
         return ::testing::AssertionFailure() << "the log ends in a part of a line";
-    const size_t failedMove = log.find(Ansi(TEXT(" : Ошибка перемещения ")));
-    if (failedMove != std::string::npos) {
-        const size_t start = log.rfind("\r\n", failedMove);
-        const size_t line = start == std::string::npos ? 0 : start + 2;
-        return ::testing::AssertionFailure()
-               << "the log reports a failed move: \""
-               << log.substr(line, log.find("\r\n", failedMove) - line) << "\"";
+    std::map<std::string, size_t> movesOf;
+    for (const LogMessage& line : ReadLog(log)) {
+        if (line.form == LogLineForm::MoveError)
+            return ::testing::AssertionFailure() << "the log reports a failed move";
+        if (line.form == LogLineForm::Move) ++movesOf[line.movedName];
     }
     for (int i = 0; i < kFileCount; ++i) {
         const CString name = NameOf(i);
-        const size_t moves = CountOf(log, Ansi(TEXT(" : ") + MoveMessage(name)) + "\r\n");
+        const size_t moves = movesOf[Ansi(name)];
         if (moves != 1)
             return ::testing::AssertionFailure()
                    << "the log has " << moves << " move lines for " << Narrow(name);

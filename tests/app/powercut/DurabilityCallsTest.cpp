@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
-#include "platform/system/Durability.h"
+#include "platform/services/Durability.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <unistd.h>
 
 #include <memory>
-#include <regex>
 #include <set>
+
+#include "LogText.h"
 
 extern char** environ;
 
@@ -174,15 +175,12 @@ pid_t StagedUpdate::StartUpdater() const
 // The log is UTF-8 here (the tests run under a UTF-8 locale).
 std::string LogFault(const std::string& log)
 {
-    static const std::regex line(
-        "\\d{2}\\.\\d{2}\\.\\d{4}/\\d{2}:\\d{2}:\\d{2} : "
-        "(Удаление 'Telmaro\\.exe'|Ошибка удаления -?\\d+|Перемещение файла '[^'\\r\\n]*'|"
-        "Ошибка перемещения -?\\d+|Ошибка запуска -?\\d+)\r\n");
     size_t at = 0;
     while (at < log.size()) {
         const size_t end = log.find("\r\n", at);
         const std::string piece = log.substr(at, end == std::string::npos ? end : end + 2 - at);
-        if (!std::regex_match(piece, line))
+        if (end == std::string::npos ||
+            ReadLogLine(log.substr(at, end - at)).form == LogLineForm::None)
             return "log: not a whole line at byte " + std::to_string(at) + ": \"" + piece + "\"";
         at += piece.size();
     }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "LinuxScratch.h"
-#include "platform/system/ReplacingMove.h"
+#include "platform/services/ReplacingMove.h"
 
 namespace {
 

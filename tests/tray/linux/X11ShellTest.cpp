@@ -2,30 +2,13 @@
 // no tray, no X library, a tray that restarts, a server that goes away. The tests share one X
 // server (Xvfb) and start trays (trayer) of their own, so they may kill them; the test that kills
 // its server has one of its own.
-#include <gtest/gtest.h>
-// After GoogleTest: Xlib defines None and Bool as macros, which its templates use as names.
-#include <X11/Xlib.h>
+#include "X11Harness.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstddef>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <map>
 #include <sstream>
-#include <string>
-#include <thread>
 
 #include "SampleInstall.h"
 #include "TestFiles.h"
@@ -34,103 +17,6 @@
 
 namespace {
 
-// A Linux program of ours, ended (SIGTERM) when the object goes.
-class Child {
-public:
-    // Runs argv with extra environment; fd 3 of the child is extraFd when that is not -1.
-    Child(std::vector<std::string> argv, int extraFd = -1)
-    {
-        // Everything the child needs is made before the fork: the test has threads of its own,
-        // and one of them may hold the allocator's lock at the fork, for good in the child.
-        std::vector<char*> args;
-        for (std::string& arg : argv) args.push_back(&arg[0]);
-        args.push_back(nullptr);
-        m_pid = fork();
-        if (m_pid != 0) return;
-        if (extraFd >= 0) dup2(extraFd, 3);
-        const int nothing = open("/dev/null", O_RDWR);
-        dup2(nothing, 0);
-        dup2(nothing, 1);
-        dup2(nothing, 2);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    ~Child() { Stop(); }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool Running() const { return m_pid > 0; }
-    bool Ended()
-    {
-        if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == m_pid) m_pid = -1;
-        return m_pid <= 0;
-    }
-    void Stop()
-    {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-    int Wait()
-    {
-        int status = 0;
-        if (m_pid > 0) waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
-template <class Condition>
-bool Eventually(Condition condition)
-{
-    for (int i = 0; i < 1500; ++i) {
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
-// An X server of the test's own, with DISPLAY naming it while the object lives.
-class OwnXServer {
-public:
-    OwnXServer()
-    {
-        int ready[2];
-        if (pipe(ready) != 0) return;
-        m_server.reset(new Child({"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24",
-                                  "-nolisten", "tcp"},
-                                 ready[1]));
-        close(ready[1]);
-        pollfd wait = {ready[0], POLLIN, 0};
-        char number[16] = {};
-        if (poll(&wait, 1, 20000) > 0 && read(ready[0], number, sizeof number - 1) > 0)
-            m_name = ":" + std::to_string(std::atoi(number));
-        close(ready[0]);
-        const char* previous = std::getenv("DISPLAY");
-        m_previous = previous ? previous : "";
-        setenv("DISPLAY", m_name.c_str(), 1);
-    }
-    ~OwnXServer()
-    {
-        m_server.reset();
-        if (m_previous.empty())
-            unsetenv("DISPLAY");
-        else
-            setenv("DISPLAY", m_previous.c_str(), 1);
-    }
-
-    bool Ready() const { return !m_name.empty(); }
-    void Kill() { m_server.reset(); }
-
-private:
-    std::unique_ptr<Child> m_server;
-    std::string m_name;
-    std::string m_previous;
-};
 
 // The X server the tests share, named by DISPLAY for the whole program. A test that changes
 // DISPLAY puts it back; every test ends its trays and icons.
@@ -155,50 +41,6 @@ std::unique_ptr<OwnXServer> SharedXServer::s_server;
 ::testing::Environment* const kSharedXServer =
     ::testing::AddGlobalTestEnvironment(new SharedXServer);
 
-// Whether trayer comes to own the tray selection before it ends. Asked on one connection: on
-// some X servers a connection made right after another has closed is slow to come up, or fails.
-bool TrayComesUp(Child& tray)
-{
-    Display* display = nullptr;
-    if (!Eventually([&] { return (display = XOpenDisplay(nullptr)) != nullptr; })) return false;
-    const Atom selection = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
-    const bool up = Eventually([&] {
-        return XGetSelectionOwner(display, selection) != None || tray.Ended();
-    }) && !tray.Ended();
-    XCloseDisplay(display);
-    return up;
-}
-
-// trayer, once it owns the tray selection. Now and then it cannot open a display that has just
-// come up, and ends: then it is started again.
-std::unique_ptr<Child> StartTray()
-{
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        std::unique_ptr<Child> tray(new Child(
-            {"trayer", "--edge", "top", "--height", "24", "--widthtype", "request",
-             "--SetDockType", "false"}));
-        if (TrayComesUp(*tray)) return tray;
-    }
-    ADD_FAILURE() << "trayer took no selection";
-    return nullptr;
-}
-
-// What tray_probe finds: "inspect" (one docked icon), "gone" (none docked) or "count".
-std::map<std::string, std::string> Probe(const char* command)
-{
-    char directory[] = "/tmp/norbe-probe-XXXXXX";
-    std::map<std::string, std::string> fields;
-    if (!mkdtemp(directory)) return fields;
-    Child probe({TRAY_PROBE_PATH, command, directory});
-    probe.Wait();
-    const std::string file = command == std::string("inspect") ? "inspection" : command;
-    std::ifstream result(std::string(directory) + "/" + file);
-    for (std::string line; std::getline(result, line);)
-        if (line.find('=') != std::string::npos)
-            fields[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
-    std::system(("rm -rf " + std::string(directory)).c_str());
-    return fields;
-}
 
 // An icon record as the tray icon class fills it, with a picture of its own.
 struct ShellIcon {
@@ -352,158 +194,6 @@ TEST(X11Shell, WithoutTheXLibraryAnUpdateCompletesAndShowsNothing)
     EXPECT_EQ(iconsRefused, 0) << "7: an icon was not refused as unsupported";
 }
 
-// The listening socket of a display :N of the test's own (abstract or path form), on a number
-// that no other display uses.
-struct DisplaySocket {
-    int listener = 0;
-    std::string display;  // ":N", empty when no number was free
-    std::string path;     // the socket file of the path form
-
-    explicit DisplaySocket(bool pathForm)
-    {
-        for (int number = 700 + getpid() % 100; number < 900 && !listener; ++number) {
-            const int candidate = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_un address = {};
-            address.sun_family = AF_UNIX;
-            const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
-            socklen_t length;
-            if (pathForm) {
-                mkdir("/tmp/.X11-unix", 01777);
-                std::strcpy(address.sun_path, name.c_str());
-                length = sizeof address;
-            } else {
-                std::memcpy(address.sun_path + 1, name.data(), name.size());
-                length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-            }
-            if (bind(candidate, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                listen(candidate, 8) == 0) {
-                listener = candidate;
-                display = ":" + std::to_string(number);
-                if (pathForm) path = name;
-            } else {
-                close(candidate);
-            }
-        }
-    }
-    ~DisplaySocket()
-    {
-        if (listener) close(listener);
-        if (!path.empty()) unlink(path.c_str());
-    }
-    DisplaySocket(const DisplaySocket&) = delete;
-    DisplaySocket& operator=(const DisplaySocket&) = delete;
-};
-
-// A display that takes no connection: every connection made to it waits in its queue, so the
-// test can count what was made, however briefly.
-class QueueingDisplay {
-public:
-    QueueingDisplay() : m_socket(false)
-    {
-        fcntl(m_socket.listener, F_SETFL, O_NONBLOCK);  // a count takes what is queued, no more
-    }
-    const std::string& Display() const { return m_socket.display; }
-    // The connections made since the last count.
-    int Count()
-    {
-        int made = 0;
-        for (int client; (client = accept4(m_socket.listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;
-             ++made)
-            close(client);
-        return made;
-    }
-
-private:
-    DisplaySocket m_socket;
-};
-
-// A display of the test's own that is no X server's: it accepts connections and then holds them
-// without a word, closes them, or relays them to a real server, each answer late or at once
-// (until it is told to hold the answers back).
-enum class Behaviour { Silent, Closing, Late, Relaying };
-
-class FakeDisplay {
-public:
-    FakeDisplay(Behaviour behaviour, bool pathForm, std::string realServer = "")
-        : m_behaviour(behaviour), m_realServer(realServer), m_socket(pathForm)
-    {
-        if (m_socket.listener) m_thread = std::thread([this] { Serve(); });
-    }
-    ~FakeDisplay()
-    {
-        m_stop = true;
-        shutdown(m_socket.listener, SHUT_RDWR);
-        if (m_thread.joinable()) m_thread.join();
-        for (int held : m_held) close(held);
-    }
-
-    const std::string& Display() const { return m_socket.display; }
-    // From now on the server's answers reach no client; requests still reach the server.
-    void HoldAnswers() { m_holding = true; }
-
-private:
-    void Serve()
-    {
-        std::vector<std::thread> relays;
-        for (;;) {
-            const int client = accept4(m_socket.listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0 || m_stop) {
-                if (client >= 0) close(client);
-                break;
-            }
-            if (m_behaviour == Behaviour::Closing)
-                close(client);
-            else if (m_behaviour == Behaviour::Silent)
-                m_held.push_back(client);
-            else
-                relays.emplace_back([this, client] { Relay(client); });
-        }
-        for (std::thread& relay : relays) relay.join();
-    }
-
-    // Every answer of the real server reaches the client 400 ms late (longer than a call of the
-    // notification area waits), or at once when relaying, until the answers are held.
-    void Relay(int client)
-    {
-        const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        const std::string name = "/tmp/.X11-unix/X" + m_realServer.substr(1);
-        std::strcpy(address.sun_path, name.c_str());
-        if (connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            close(server);
-            close(client);
-            return;
-        }
-        char buffer[65536];
-        while (!m_stop) {
-            pollfd ready[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-            if (poll(ready, 2, 100) < 0) break;
-            if (ready[0].revents) {
-                const ssize_t got = read(client, buffer, sizeof buffer);
-                if (got <= 0 || send(server, buffer, got, MSG_NOSIGNAL) != got) break;
-            }
-            if (ready[1].revents) {
-                const ssize_t got = read(server, buffer, sizeof buffer);
-                if (got <= 0) break;
-                if (m_holding) continue;
-                if (m_behaviour == Behaviour::Late)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-                if (send(client, buffer, got, MSG_NOSIGNAL) != got) break;
-            }
-        }
-        close(server);
-        close(client);
-    }
-
-    Behaviour m_behaviour;
-    std::string m_realServer;
-    DisplaySocket m_socket;
-    std::vector<int> m_held;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_holding{false};
-    std::thread m_thread;
-};
 
 // Whatever the display does, the update runs as it does without one: every file moved, the log
 // whole, the program ended.

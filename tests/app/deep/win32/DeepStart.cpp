@@ -7,7 +7,7 @@
 
 #include <winternl.h>
 
-#include "platform/system/LongPath.h"
+#include "platform/services/LongPath.h"
 #include "platform/system/ScopedHandle.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
-#include "platform/system/LongPath.h"
+#include "platform/services/LongPath.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // whole host file system, and the folder's host path says where under Z: it lies.
 #include "SecondDrive.h"
 
-#include "platform/system/FileIdentity.h"
+#include "platform/services/FileIdentity.h"
 
 namespace {
 

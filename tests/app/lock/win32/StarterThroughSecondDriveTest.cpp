@@ -8,6 +8,7 @@
 #include <string>
 
 #include "HandoverTesting.h"
+#include "LogText.h"
 #include "SecondDrive.h"
 #include "TestProcess.h"
 #include "handover/HandoverMutexName.h"
@@ -59,8 +60,8 @@ public:
     bool LogHasFileError() const
     {
         const std::string log = Log();
-        return log.find(Ansi(TEXT(" : Ошибка удаления "))) != std::string::npos ||
-               log.find(Ansi(TEXT(" : Ошибка перемещения "))) != std::string::npos;
+        return LogReports(log, LogLineForm::DeletionError) ||
+               LogReports(log, LogLineForm::MoveError);
     }
     // Whether the updater has ended within a minute: its image can be deleted once it has.
     bool WaitForUpdaterToEnd() const

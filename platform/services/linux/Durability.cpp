@@ -6,7 +6,7 @@
 //
 // One syncfs rather than an fsync per file: one journal commit for the whole update instead of
 // one per file, at the price of also writing out whatever else is dirty on that file system.
-#include "platform/system/Durability.h"
+#include "platform/services/Durability.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 // current directory; so the path goes through GetFullPathNameW first, which does all that and
 // takes paths of any length itself. Wine 8 takes the extended form in its file calls too (it
 // also takes a plain path of any length, which Windows refuses).
-#include "platform/system/LongPath.h"
+#include "platform/services/LongPath.h"
 
 namespace {
 

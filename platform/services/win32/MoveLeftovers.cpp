@@ -1,4 +1,4 @@
-#include "platform/system/MoveLeftovers.h"
+#include "platform/services/MoveLeftovers.h"
 
 #include "platform/classlib/AfxString.h"
 #include "platform/system/ScopedHandle.h"

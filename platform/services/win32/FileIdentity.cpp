@@ -1,6 +1,6 @@
-#include "platform/system/FileIdentity.h"
+#include "platform/services/FileIdentity.h"
 
-#include "platform/system/LongPath.h"
+#include "platform/services/LongPath.h"
 #include "platform/system/ScopedHandle.h"
 
 namespace {

@@ -1,5 +1,7 @@
-// The replacing move on Linux: one rename(2), which asks no share lock (the replacement's
-// contract: FilesApi.h).
+// The replacing move on Linux: one rename(2). A file held open by another program is replaced as
+// Linux replaces it (the holder keeps the old file, as package managers rely on); no share lock
+// is asked, since no Linux program takes the layer's locks but another updater, which the
+// install's lock keeps out. Windows keeps its own rules for held files.
 //
 // The file that a rename puts out of place is freed with its last link, inside the rename: on
 // ext4 that is the costliest step of a move (a journalled truncation and the orphan list, some
@@ -8,7 +10,7 @@
 // ends, after it has let the relaunched main program go, not while the install waits for its
 // main program. Later ones are freed at once: the hold is for the short updates whose downtime
 // it is, and costs an open per file.
-#include "platform/system/ReplacingMove.h"
+#include "platform/services/ReplacingMove.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
-#include "platform/system/StarterProcess.h"
+#include "platform/services/StarterProcess.h"
 
 #include <tlhelp32.h>
 
-#include "platform/system/FileIdentity.h"
-#include "platform/system/LongPath.h"
+#include "platform/services/FileIdentity.h"
+#include "platform/services/LongPath.h"
 #include "platform/system/ScopedHandle.h"
 
 namespace {

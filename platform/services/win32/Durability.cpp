@@ -8,9 +8,9 @@
 // Windows has no flush of one volume for an ordinary user (a volume handle needs administrator
 // rights), hence one FlushFileBuffers per listed file. A file that cannot be opened for writing
 // (read-only, or in use, as the running updater's own image is) is left as it is.
-#include "platform/system/Durability.h"
+#include "platform/services/Durability.h"
 
-#include "platform/system/LongPath.h"
+#include "platform/services/LongPath.h"
 #include "platform/system/ScopedHandle.h"
 
 namespace {

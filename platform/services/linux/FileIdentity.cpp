@@ -1,4 +1,4 @@
-#include "platform/system/FileIdentity.h"
+#include "platform/services/FileIdentity.h"
 
 #include <sys/stat.h>
 

@@ -5,7 +5,7 @@
 // the holder starts never holds it.
 //
 // The layer's share locks (Files.cpp) never meet this one: they are taken on files only.
-#include "platform/system/DirectoryLock.h"
+#include "platform/services/DirectoryLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

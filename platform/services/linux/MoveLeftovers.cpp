@@ -1,4 +1,4 @@
-#include "platform/system/MoveLeftovers.h"
+#include "platform/services/MoveLeftovers.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "platform/system/MomentaryFailure.h"
+#include "platform/services/MomentaryFailure.h"
 
-#include "platform/system/LongPath.h"
+#include "platform/services/LongPath.h"
 
 // A directory, or nothing at all, in destination's place is no holder's doing. (Rights that
 // deny the replacement of a file look alike from here; they cost the retry budget, no more.)

@@ -1,4 +1,4 @@
-#include "platform/system/MomentaryFailure.h"
+#include "platform/services/MomentaryFailure.h"
 
 bool IsMomentaryFailure(DWORD error, LPCWSTR)
 {

@@ -1,6 +1,6 @@
-#include "platform/system/ReplacingMove.h"
+#include "platform/services/ReplacingMove.h"
 
-#include "platform/system/LongPath.h"
+#include "platform/services/LongPath.h"
 #include "platform/system/ScopedHandle.h"
 
 namespace {

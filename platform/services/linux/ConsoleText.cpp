@@ -1,5 +1,5 @@
 // Standard output, in the locale's character set.
-#include "platform/system/ConsoleText.h"
+#include "platform/services/ConsoleText.h"
 
 #include <unistd.h>
 

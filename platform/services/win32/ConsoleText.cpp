@@ -1,5 +1,5 @@
 // A GUI program has no console: it borrows its starter's, only to write and let it go again.
-#include "platform/system/ConsoleText.h"
+#include "platform/services/ConsoleText.h"
 
 #include "platform/system/ScopedHandle.h"
 

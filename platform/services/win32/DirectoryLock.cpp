@@ -3,10 +3,10 @@
 // one holder; Wine checks it in its server, per host device and inode, which comes to the same.
 // A file rather than the directory itself: a handle of a directory that shares nothing would
 // keep everyone else from opening it at all.
-#include "platform/system/DirectoryLock.h"
+#include "platform/services/DirectoryLock.h"
 
 #include "platform/classlib/AfxString.h"
-#include "platform/system/LongPath.h"
+#include "platform/services/LongPath.h"
 
 namespace {
 
