@@ -72,14 +72,11 @@ typedef struct _WIN32_FIND_DATAW {
 } WIN32_FIND_DATAW, *LPWIN32_FIND_DATAW;
 
 // ---- open files ----------------------------------------------------------------------------
-// Sharing is a whole-file lock that holds between processes and between handles of one process
-// alike, and ends with the handle: share mode 0 locks out every other handle, and is taken before
-// anything is truncated, so a file that another handle holds is never emptied (32); any share
-// flag lets in every other sharing handle, whatever its flags. CREATE_NEW on an existing file
-// is 80; CREATE_ALWAYS and OPEN_ALWAYS on one succeed with the last error 183, else 0. Only
-// regular files and devices open: a directory, FIFO or socket is 5, as is a file deleted while it
-// was being opened. A new file stays readable (and writable, unless made read-only) by its owner
-// whatever the umask. The security attributes and the template are not used.
+// Share mode 0 shuts out every other handle, of this process or another (32), and is granted
+// before anything is truncated, so a file that another handle holds is never emptied; any share
+// flag admits every other sharing handle. CREATE_NEW on an existing file is 80; CREATE_ALWAYS and
+// OPEN_ALWAYS on one leave the last error 183. A directory, FIFO or socket is 5, as is a file
+// deleted while it was being opened. A new file stays its owner's to open whatever the umask.
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES attributes,
                    DWORD disposition, DWORD flags, HANDLE templateFile);
 // Writes the whole of count: a short write or a signal only continues it.
@@ -97,17 +94,12 @@ BOOL SetEndOfFile(HANDLE file);
 // opens with it). A symbolic link is deleted itself, never what it points at; a directory, or a
 // link to one, is 5; a read-only file too, as on Windows.
 BOOL DeleteFileW(LPCWSTR path);
-// MoveFileW never replaces an existing entry (183). MoveFileExW with MOVEFILE_REPLACE_EXISTING
-// replaces it in one rename(2), so the name always holds the old file or the new one, never
-// neither; a file that another program holds is replaced all the same (the holder keeps the old
-// one), and mode bits do not stand in the way: as for rename(2), the directory's permissions
-// decide. A file is not put in the place of a directory, nor a directory in the place of
-// anything (5). Across file systems a file is copied, then its source removed (MoveFileW
-// always, MoveFileExW with MOVEFILE_COPY_ALLOWED, else 17): the copy is made under a temporary
-// name beside the destination, flushed, and only then renamed in, so the final name never holds
-// part of a file, not even after a kill or a power cut. A failed copy leaves the source as it
-// was and no partial destination; a replacing copy first makes sure that the source can be
-// removed. Unknown flags are 87.
+// MoveFileW never replaces an entry (183). MoveFileExW with MOVEFILE_REPLACE_EXISTING replaces a
+// file in one step, so the name holds the old file or the new one, never neither; a held or
+// read-only file is replaced all the same, a directory neither replaces nor is replaced (5).
+// Across file systems (MoveFileW always, MoveFileExW with MOVEFILE_COPY_ALLOWED, else 17) the
+// final name never holds part of a file, not even after a kill or a power cut, and a failed copy
+// leaves the source as it was; a replacing copy starts only when the source can be removed.
 BOOL MoveFileW(LPCWSTR source, LPCWSTR destination);
 #define MOVEFILE_REPLACE_EXISTING 0x1u
 #define MOVEFILE_COPY_ALLOWED 0x2u
@@ -124,12 +116,11 @@ DWORD GetFileAttributesW(LPCWSTR path);
 BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes);
 
 // ---- directory searches --------------------------------------------------------------------
-// A search of "dir\mask" with Windows' wildcards, in constant memory. An entry that is neither
-// added nor removed during the search is given exactly once, so a caller may move entries out
-// while it lists. An entry reports its bare name, the directory bit (a symbolic link counts by
-// what it points at and also has 0x400) or else 0x20; sizes and times are left zero. "." and ".."
-// come first, as Windows lists them in a directory other than a root; a name longer than
-// MAX_PATH - 1 units is passed over. The end is FALSE with 18; the handle takes FindClose only.
+// A search of "dir\mask" with Windows' wildcards, in constant memory: an entry neither added nor
+// removed meanwhile is given exactly once, so a caller may move entries out while it lists. An
+// entry has its bare name and attributes (0x10, else 0x20; a symbolic link adds 0x400), sizes and
+// times zero; "." and ".." come first, as Windows lists them outside a root. The end is FALSE
+// with 18; a search takes FindClose, not CloseHandle.
 HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data);
 BOOL FindNextFileW(HANDLE search, LPWIN32_FIND_DATAW data);
 BOOL FindClose(HANDLE search);
