@@ -6,10 +6,9 @@
 // reaps its children (a SIGCHLD left ignored by the starter is set back to its default before a
 // start, so that the kernel does not reap them). GetCommandLineW (from main's arguments, which the
 // entry point hands over, OwnArguments.h; from /proc/self/cmdline in a program with a main of its
-// own), GetModuleFileNameW (the path the program was started by, from AT_EXECFN, not a link's
-// target).
-// Relies on: posix_spawn, waitid; pidfd (Linux 5.4, else the pid's own calls, which time a wait
-// by short sleeps); /proc as a fallback.
+// own) and GetModuleFileNameW (the path the program was started by, from AT_EXECFN, not a link's
+// target). Relies on: posix_spawn, waitid; pidfd (Linux 5.4, else the pid's own calls, which time
+// a wait by short sleeps); /proc as a fallback.
 //
 // Included by platform/linux/SystemApi.h after the base types.
 #pragma once
