@@ -1,7 +1,7 @@
 // Waiting and the millisecond count, on the monotonic clock (contract: CoreApi.h).
 #include <ctime>
 
-#include "platform/system/SystemApi.h"
+#include "platform/linux/core/CoreApi.h"
 
 void Sleep(DWORD milliseconds)
 {

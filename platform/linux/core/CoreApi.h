@@ -8,9 +8,9 @@
 // clock: neither moves when the system's time is set. Inside the layer: one owner per Linux
 // descriptor, and the layer's own array, text, locks and process-wide objects, so the layer links
 // no C++ library. Relies on: POSIX threads, the C library.
-//
-// Included by platform/linux/SystemApi.h after the base types.
 #pragma once
+
+#include "platform/linux/core/WindowsTypes.h"
 
 // ---- errors --------------------------------------------------------------------------------
 #define ERROR_SUCCESS 0

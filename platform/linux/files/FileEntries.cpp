@@ -10,6 +10,7 @@
 #include "platform/linux/core/Descriptor.h"
 #include "platform/linux/core/Errors.h"
 #include "platform/linux/core/Interrupted.h"
+#include "platform/linux/files/FilesApi.h"
 #include "platform/linux/files/ShareLock.h"
 #include "platform/linux/text/Names.h"
 

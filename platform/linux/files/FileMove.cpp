@@ -18,6 +18,7 @@
 #include "platform/linux/core/Descriptor.h"
 #include "platform/linux/core/Errors.h"
 #include "platform/linux/core/Interrupted.h"
+#include "platform/linux/files/FilesApi.h"
 #include "platform/linux/files/MoveTemporary.h"
 #include "platform/linux/text/Names.h"
 

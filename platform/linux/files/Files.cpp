@@ -26,6 +26,7 @@
 #include "platform/linux/core/Errors.h"
 #include "platform/linux/core/Interrupted.h"
 #include "platform/linux/files/FileObject.h"
+#include "platform/linux/files/FilesApi.h"
 #include "platform/linux/files/ShareLock.h"
 #include "platform/linux/text/Names.h"
 

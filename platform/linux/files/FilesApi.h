@@ -25,8 +25,6 @@
 // killed move left beside its destination (`.norbe-move-*`) is removed by the next run
 // (services/linux/MoveLeftovers.cpp). Relies on: Linux system calls; flock is advisory, so a
 // process outside the layer is not held back.
-//
-// Included by platform/linux/SystemApi.h after the base types.
 #pragma once
 
 #include "platform/linux/core/CoreApi.h"

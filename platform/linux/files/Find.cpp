@@ -24,6 +24,7 @@
 #include "platform/linux/core/Errors.h"
 #include "platform/linux/core/Interrupted.h"
 #include "platform/linux/core/KernelObject.h"
+#include "platform/linux/files/FilesApi.h"
 #include "platform/linux/text/Names.h"
 #include "platform/linux/text/WildcardMatch.h"
 

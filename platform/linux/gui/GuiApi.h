@@ -10,9 +10,9 @@
 // window begins the tray's connection
 // in the background (WindowCreation.h). Relies on: POSIX threads; nothing is drawn, so no display
 // is needed here.
-//
-// Included by platform/linux/SystemApi.h after the base types.
 #pragma once
+
+#include "platform/linux/core/CoreApi.h"
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 

@@ -7,6 +7,7 @@
 #include "platform/linux/core/Errors.h"
 #include "platform/linux/core/ProcessWide.h"
 #include "platform/linux/core/Threads.h"
+#include "platform/linux/gui/GuiApi.h"
 #include "platform/linux/gui/IconBitmap.h"
 #include "platform/linux/gui/IconImage.h"
 #include "platform/linux/resources/ResourceModules.h"

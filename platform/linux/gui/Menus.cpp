@@ -8,7 +8,9 @@
 #include "platform/linux/core/ProcessWide.h"
 #include "platform/linux/core/Text.h"
 #include "platform/linux/core/Threads.h"
+#include "platform/linux/gui/GuiApi.h"
 #include "platform/linux/gui/MenuTemplate.h"
+#include "platform/linux/resources/ResourcesApi.h"
 
 namespace {
 

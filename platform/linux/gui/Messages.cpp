@@ -6,6 +6,7 @@
 #include "platform/linux/core/ProcessWide.h"
 #include "platform/linux/core/ThreadIdentity.h"
 #include "platform/linux/core/Threads.h"
+#include "platform/linux/gui/GuiApi.h"
 #include "platform/linux/gui/WindowTarget.h"
 
 namespace {

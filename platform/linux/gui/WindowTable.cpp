@@ -8,6 +8,7 @@
 #include "platform/linux/core/Text.h"
 #include "platform/linux/core/ThreadIdentity.h"
 #include "platform/linux/core/Threads.h"
+#include "platform/linux/gui/GuiApi.h"
 #include "platform/linux/gui/WindowCreation.h"
 #include "platform/linux/gui/WindowTarget.h"
 

@@ -20,6 +20,7 @@
 #include "platform/linux/core/KernelObject.h"
 #include "platform/linux/core/Shared.h"
 #include "platform/linux/core/Threads.h"
+#include "platform/linux/mutex/MutexApi.h"
 #include "platform/linux/mutex/RuntimeDir.h"
 
 namespace {

@@ -7,8 +7,6 @@
 // acquisition per release; a thread that ends while it owns one abandons it, and the next wait
 // for it returns WAIT_ABANDONED. Relies on: F_OFD_SETLK(W) and F_OFD_GETLK (Linux 3.15),
 // XDG_RUNTIME_DIR or /tmp.
-//
-// Included by platform/linux/SystemApi.h after the base types.
 #pragma once
 
 #include "platform/linux/core/CoreApi.h"

@@ -10,6 +10,7 @@
 #include "platform/linux/core/Interrupted.h"
 #include "platform/linux/process/CommandLineRules.h"
 #include "platform/linux/process/OwnArguments.h"
+#include "platform/linux/process/ProcessApi.h"
 #include "platform/linux/text/Names.h"
 
 namespace {

@@ -13,6 +13,8 @@
 #include <cstring>
 
 #include "platform/linux/core/Errors.h"
+#include "platform/linux/process/ProcessApi.h"
+#include "platform/linux/resources/ResourcesApi.h"
 #include "platform/linux/text/Names.h"
 
 namespace {

@@ -26,6 +26,7 @@
 #include "platform/linux/core/Threads.h"
 #include "platform/linux/process/ChildWatch.h"
 #include "platform/linux/process/CommandLineRules.h"
+#include "platform/linux/process/ProcessApi.h"
 #include "platform/linux/text/Names.h"
 
 extern char** environ;

@@ -9,8 +9,6 @@
 // own) and GetModuleFileNameW (the path the program was started by, from AT_EXECFN, not a link's
 // target). Relies on: posix_spawn, waitid; pidfd (Linux 5.4, else the pid's own calls, which time
 // a wait by short sleeps); /proc as a fallback.
-//
-// Included by platform/linux/SystemApi.h after the base types.
 #pragma once
 
 #include "platform/linux/core/CoreApi.h"

@@ -8,6 +8,7 @@
 #include "platform/linux/core/Errors.h"
 #include "platform/linux/core/Text.h"
 #include "platform/linux/resources/ResourceModules.h"
+#include "platform/linux/resources/ResourcesApi.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "platform/linux/resources/ResourceFormat.h"
 #include "platform/linux/resources/ResourceLanguages.h"
 #include "platform/linux/resources/ResourceModules.h"
+#include "platform/linux/resources/ResourcesApi.h"
 
 // The program's .res, placed by the resource library it links; weak, so that a program without
 // one is a module without resources rather than a link error.

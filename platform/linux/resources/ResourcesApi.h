@@ -10,9 +10,9 @@
 // language (from the locale), its primary language, English (United States), and failing all of
 // these the first found (ResourceLanguages.h). Relies on: nothing beyond the bytes the build
 // embeds.
-//
-// Included by platform/linux/SystemApi.h after the base types.
 #pragma once
+
+#include "platform/linux/core/CoreApi.h"
 
 #define RT_ICON MAKEINTRESOURCEW(3)
 #define RT_MENU MAKEINTRESOURCEW(4)

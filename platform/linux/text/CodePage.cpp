@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "platform/linux/core/Errors.h"
+#include "platform/linux/text/TextApi.h"
 #include "platform/linux/text/Utf8.h"
 
 namespace {

@@ -8,9 +8,9 @@
 // comes out whole, as UTF-8, rather than as question marks. Windows' wildcard matching, for the
 // directory searches (WildcardMatch.h). Relies on: the locale's character set name
 // (nl_langinfo_l).
-//
-// Included by platform/linux/SystemApi.h after the base types.
 #pragma once
+
+#include "platform/linux/core/CoreApi.h"
 
 #define CP_ACP 0
 #define CP_UTF8 65001

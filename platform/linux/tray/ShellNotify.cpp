@@ -1,6 +1,7 @@
 // The shell's notification area on Linux (contract: TrayApi.h): each message becomes a request
 // to the tray thread (TrayThread.h).
 #include "platform/linux/core/Errors.h"
+#include "platform/linux/tray/TrayApi.h"
 #include "platform/linux/tray/TrayThread.h"
 
 namespace {

@@ -7,14 +7,32 @@
 // other things to do; the thread connects only for the program's first window or icon. An icon's
 // removal is sent without waiting for the server's answer. Relies on: libX11, loaded at run time
 // with dlopen (the program itself needs only the C library), and a freedesktop system tray.
-//
-// Included by platform/linux/SystemApi.h after the base types.
 #pragma once
 
-// Shell_NotifyIconW is declared with its record, which both builds share.
-#include "platform/system/NotifyIconData.h"
+#include "platform/linux/core/CoreApi.h"
+
+// The shell's record in the first form that Windows' shell takes (the Windows build declares the
+// same): the first seven fields.
+#define NIM_ADD 0x0
+#define NIM_MODIFY 0x1
+#define NIM_DELETE 0x2
+#define NIF_MESSAGE 0x1
+#define NIF_ICON 0x2
+#define NIF_TIP 0x4
+
+typedef struct _NOTIFYICONDATAW {
+    DWORD cbSize;
+    HWND hWnd;
+    UINT uID;
+    UINT uFlags;
+    UINT uCallbackMessage;
+    HICON hIcon;
+    WCHAR szTip[64];
+} NOTIFYICONDATAW, *PNOTIFYICONDATAW;
 
 // On Linux: NIM_ADD, NIM_MODIFY, NIM_DELETE of the icon that the record's window and number name,
 // as the shell knows icons; the icon and the tip go to the desktop's system tray. The record's
 // size field is not checked (the layout is this build's own), and pointer events on the icon are
 // not reported: no window of the program handles them.
+BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data);
+#define Shell_NotifyIcon Shell_NotifyIconW
