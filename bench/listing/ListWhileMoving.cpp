@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/linux/text/Names.h"
+#include "platform/system/SystemApi.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-# The Linux layer's sources, one list per group (each folder's files say at their head what they
-# emulate and what they rely on). Included by platform/, and by whatever builds the layer again
+# The Linux layer's sources, one list per group (each group's <Group>Api.h says what it emulates
+# and what it relies on). Included by platform/, and by whatever builds the layer again
 # (fuzz/, a test that builds one group under the sanitizers); paths are absolute.
 set(NORBE_LAYER_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(NORBE_LAYER_GROUPS core text files process mutex resources gui tray)

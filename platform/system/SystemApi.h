@@ -9,4 +9,3 @@
 #else
 #include "platform/linux/SystemApi.h"
 #endif
-#include "platform/system/NotifyIconData.h"

@@ -1,8 +1,7 @@
-// Waiting and the millisecond count, on the monotonic clock: neither moves when the system's
-// time is set.
+// Waiting and the millisecond count, on the monotonic clock (contract: CoreApi.h).
 #include <ctime>
 
-#include "platform/system/SystemApi.h"
+#include "platform/linux/core/CoreApi.h"
 
 void Sleep(DWORD milliseconds)
 {

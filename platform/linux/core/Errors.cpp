@@ -1,3 +1,4 @@
+#include "platform/linux/core/CoreApi.h"
 #include "platform/linux/core/Errors.h"
 
 #include <sys/stat.h>

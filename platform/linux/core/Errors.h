@@ -3,8 +3,8 @@
 // was missing.
 #pragma once
 
+#include "platform/linux/core/CoreApi.h"
 #include "platform/linux/core/Text.h"
-#include "platform/system/SystemApi.h"
 
 // What a path is to the call that failed on it.
 enum class PathRole {

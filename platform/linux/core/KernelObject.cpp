@@ -1,4 +1,5 @@
-// The kernel objects' list and the calls that every kind of handle takes.
+// The kernel objects' list and the calls that every kind of handle takes (contract: CoreApi.h).
+#include "platform/linux/core/CoreApi.h"
 #include "platform/linux/core/KernelObject.h"
 
 #include <pthread.h>

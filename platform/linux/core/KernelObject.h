@@ -7,7 +7,7 @@
 // refuses a handle of another with 6 too, without asking the C++ run time for the type.
 #pragma once
 
-#include "platform/system/SystemApi.h"
+#include "platform/linux/core/CoreApi.h"
 
 enum class KernelObjectKind { File, Search, Mutex, Program };
 

@@ -2,7 +2,7 @@
 // (its message queue) must end with it, or a sender to its windows would wait for ever.
 #pragma once
 
-#include "platform/system/SystemApi.h"
+#include "platform/linux/core/CoreApi.h"
 
 // The calling thread's identifier (the kernel's thread id).
 DWORD GetCurrentThreadId();

@@ -1,5 +1,5 @@
 // Deleting files, making and removing directories, reading attributes: one call each, with the
-// codes Windows gives.
+// codes Windows gives (contract: FilesApi.h).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 #include "platform/linux/core/Descriptor.h"
 #include "platform/linux/core/Errors.h"
 #include "platform/linux/core/Interrupted.h"
+#include "platform/linux/files/FilesApi.h"
 #include "platform/linux/files/ShareLock.h"
 #include "platform/linux/text/Names.h"
 

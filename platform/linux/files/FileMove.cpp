@@ -1,17 +1,13 @@
-// MoveFileW never replaces an existing entry (183); MoveFileExW with MOVEFILE_REPLACE_EXISTING
-// replaces it in one rename(2), so the name always holds the old file or the new one, never
-// neither. A file that another program holds is replaced as Linux replaces it: no share lock is
-// asked, and the holder keeps the old file (Windows refuses such a replacement; its layer keeps
-// that rule). Mode bits do not stand in the way of a replacement: as for rename(2), mv and package
-// managers, the directory's permissions decide.
+// MoveFileW and MoveFileExW (contract: FilesApi.h). Within a file system one rename: renameat2
+// with RENAME_NOREPLACE for a move that must not replace, rename(2) for one that does. No share
+// lock is asked for a replacement (Windows refuses to replace a held file; its layer keeps that
+// rule), and mode bits do not stand in the way: as for mv and package managers, the directory's
+// permissions decide.
 //
-// Across file systems a file is moved as Windows does, by copying it and then removing the
-// source (MoveFileW always, MoveFileExW with MOVEFILE_COPY_ALLOWED). The copy is made under a
-// temporary name beside the destination, flushed, and only then renamed in, so the final name
-// never holds part of a file, not even after a kill or a power cut; the source goes once the new
-// name is on disk, since the two file systems commit independently. A failed copy leaves the
-// source as it was and no partial destination. A replacing copy first makes sure that the source
-// can be removed, since once the copy has taken the old file's place the old file is gone.
+// Across file systems the copy is made under a temporary name beside the destination, flushed,
+// and only then renamed in; the source goes once the new name is on disk, since the two file
+// systems commit independently. A replacing copy first makes sure that the source can be
+// removed, since once the copy has taken the old file's place the old file is gone.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -22,6 +18,7 @@
 #include "platform/linux/core/Descriptor.h"
 #include "platform/linux/core/Errors.h"
 #include "platform/linux/core/Interrupted.h"
+#include "platform/linux/files/FilesApi.h"
 #include "platform/linux/files/MoveTemporary.h"
 #include "platform/linux/text/Names.h"
 

@@ -1,4 +1,5 @@
-// File handles with Windows semantics: dispositions, share modes as locks, full writes.
+// File handles with Windows semantics: dispositions, share modes as locks, full writes (contract:
+// FilesApi.h).
 //
 // Sharing is a whole-file lock of the open file description (flock(2)), so it holds between
 // processes and between handles of one process alike, and ends with the handle:
@@ -25,6 +26,7 @@
 #include "platform/linux/core/Errors.h"
 #include "platform/linux/core/Interrupted.h"
 #include "platform/linux/files/FileObject.h"
+#include "platform/linux/files/FilesApi.h"
 #include "platform/linux/files/ShareLock.h"
 #include "platform/linux/text/Names.h"
 

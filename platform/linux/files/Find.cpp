@@ -1,16 +1,15 @@
-// Directory searches: FindFirstFileW / FindNextFileW / FindClose over a pattern "dir\mask".
+// Directory searches: FindFirstFileW / FindNextFileW / FindClose over a pattern "dir\mask"
+// (contract: FilesApi.h).
 //
 // The directory is streamed with getdents64 from one open description, in large buffers and in
 // constant memory. Entries that are neither added nor removed during the search are then each
-// given exactly once (POSIX promises it for readdir; ext4, xfs, btrfs and tmpfs keep it while
-// every entry is moved out, see bench/listing), so a caller may move entries out while it lists.
+// given exactly once: POSIX promises it for readdir, and ext4, xfs, btrfs and tmpfs keep it while
+// every entry is moved out (see bench/listing).
 //
-// What an entry reports: its bare name in the Windows view of Names.h, the directory bit (a
-// symbolic link counts by what it points at, and also has the reparse-point bit), and 0x20 for
-// anything else. Sizes and times are left zero: they would cost a stat per entry, for fields
-// nobody here reads. "." and ".." are listed first as Windows lists them in a directory other
-// than a root. A name longer than MAX_PATH - 1 UTF-16 units cannot be reported and is passed
-// over (a Linux name has at most 255 bytes, and no byte maps to more than one unit).
+// An entry's name is in the Windows view of Names.h. Sizes and times are left zero: they would
+// cost a stat per entry, for fields nobody here reads. A name longer than MAX_PATH - 1 UTF-16
+// units cannot be reported and is passed over (a Linux name has at most 255 bytes, and no byte
+// maps to more than one unit).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +24,7 @@
 #include "platform/linux/core/Errors.h"
 #include "platform/linux/core/Interrupted.h"
 #include "platform/linux/core/KernelObject.h"
+#include "platform/linux/files/FilesApi.h"
 #include "platform/linux/text/Names.h"
 #include "platform/linux/text/WildcardMatch.h"
 

@@ -1,3 +1,4 @@
+#include "platform/linux/gui/GuiApi.h"
 #include "platform/linux/gui/IconBitmap.h"
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/linux/gui/GuiApi.h"
 #include "platform/linux/core/Array.h"
-#include "platform/system/SystemApi.h"
 
 struct IconImage {
     int width = 0;

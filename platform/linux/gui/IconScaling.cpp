@@ -1,3 +1,4 @@
+#include "platform/linux/gui/GuiApi.h"
 #include "platform/linux/gui/IconScaling.h"
 
 IconImage FittedIcon(const IconImage& picture, int width, int height)

@@ -1,6 +1,5 @@
-// LoadIconW on the layer's modules: a group icon's directory names its images; the one Windows'
-// LoadIcon would take for the system's icon size is decoded into an IconImage. The handle is the
-// decoded image, shared per module and group as Windows shares LoadIcon's icons.
+// LoadIconW on the layer's modules (contract: GuiApi.h): a group icon's directory names its
+// images; the chosen one is decoded into an IconImage, and the handle is that decoded image.
 #include <cstdlib>
 #include <memory>
 
@@ -8,6 +7,7 @@
 #include "platform/linux/core/Errors.h"
 #include "platform/linux/core/ProcessWide.h"
 #include "platform/linux/core/Threads.h"
+#include "platform/linux/gui/GuiApi.h"
 #include "platform/linux/gui/IconBitmap.h"
 #include "platform/linux/gui/IconImage.h"
 #include "platform/linux/resources/ResourceModules.h"

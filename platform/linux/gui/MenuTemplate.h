@@ -6,9 +6,9 @@
 
 #include <cstddef>
 
+#include "platform/linux/gui/GuiApi.h"
 #include "platform/linux/core/Array.h"
 #include "platform/linux/core/Text.h"
-#include "platform/system/SystemApi.h"
 
 struct MenuTemplateItem {
     UINT flags = 0;  // as stored, without MF_END

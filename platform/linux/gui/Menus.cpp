@@ -1,7 +1,5 @@
-// Menus as in-process objects: LoadMenuW builds one per level of a menu template, each with its
-// own handle, as Windows does; DestroyMenu takes a menu's sub-menus with it. Every call checks
-// that a handle names a live menu, so a stale one fails (last error 1401) instead of reading
-// freed memory.
+// Menus as in-process objects (contract: GuiApi.h), one per level of a menu template
+// (MenuTemplate.h). Every call looks a handle up among the live menus before it follows it.
 #include <memory>
 #include <utility>
 
@@ -10,7 +8,9 @@
 #include "platform/linux/core/ProcessWide.h"
 #include "platform/linux/core/Text.h"
 #include "platform/linux/core/Threads.h"
+#include "platform/linux/gui/GuiApi.h"
 #include "platform/linux/gui/MenuTemplate.h"
+#include "platform/linux/resources/ResourcesApi.h"
 
 namespace {
 

@@ -1,6 +1,4 @@
-// Message queues, one per thread, in the platform's order: messages that other threads send are
-// handled first, inside GetMessageW or while the thread itself waits in SendMessageW; then posted
-// messages, oldest first; WM_QUIT once no posted message is left.
+// Message queues, one per thread, in the platform's order (contract: GuiApi.h).
 #include <memory>
 
 #include "platform/linux/core/Array.h"
@@ -8,6 +6,7 @@
 #include "platform/linux/core/ProcessWide.h"
 #include "platform/linux/core/ThreadIdentity.h"
 #include "platform/linux/core/Threads.h"
+#include "platform/linux/gui/GuiApi.h"
 #include "platform/linux/gui/WindowTarget.h"
 
 namespace {

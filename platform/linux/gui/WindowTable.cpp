@@ -1,6 +1,5 @@
 // In-process windows with the platform's rules: classes, creation, identifiers, text, procedure,
-// destruction. A window here is never shown anywhere: it is a handle, a procedure and a few
-// fields, enough for code that owns windows only to address messages to them.
+// destruction (contract: GuiApi.h).
 #include <algorithm>
 
 #include "platform/linux/core/Array.h"
@@ -9,6 +8,7 @@
 #include "platform/linux/core/Text.h"
 #include "platform/linux/core/ThreadIdentity.h"
 #include "platform/linux/core/Threads.h"
+#include "platform/linux/gui/GuiApi.h"
 #include "platform/linux/gui/WindowCreation.h"
 #include "platform/linux/gui/WindowTarget.h"
 

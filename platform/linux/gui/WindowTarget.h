@@ -2,7 +2,7 @@
 // their messages are handled on that thread.
 #pragma once
 
-#include "platform/system/SystemApi.h"
+#include "platform/linux/gui/GuiApi.h"
 
 struct WindowTarget {
     WNDPROC procedure = nullptr;

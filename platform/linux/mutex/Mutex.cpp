@@ -1,6 +1,5 @@
-// Named mutexes by the lock-file protocol of docs/named-mutex.md, with Windows' ownership rules:
-// a mutex is owned by one thread, which may acquire it again and gives back one acquisition per
-// release; a thread that ends while it owns one abandons it.
+// Named mutexes by the lock-file protocol of docs/named-mutex.md, with Windows' ownership rules
+// (contract: MutexApi.h).
 //
 // Open-file-description locks order processes, and any two descriptions, but not the threads
 // that share one. So a process keeps one description per mutex, shared by all its handles to
@@ -21,6 +20,7 @@
 #include "platform/linux/core/KernelObject.h"
 #include "platform/linux/core/Shared.h"
 #include "platform/linux/core/Threads.h"
+#include "platform/linux/mutex/MutexApi.h"
 #include "platform/linux/mutex/RuntimeDir.h"
 
 namespace {

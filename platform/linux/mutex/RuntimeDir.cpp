@@ -1,3 +1,4 @@
+#include "platform/linux/mutex/MutexApi.h"
 #include "platform/linux/mutex/RuntimeDir.h"
 
 #include <fcntl.h>

@@ -2,9 +2,9 @@
 // user that no other user can enter, and one lock file in it per name.
 #pragma once
 
+#include "platform/linux/mutex/MutexApi.h"
 #include "platform/linux/core/Descriptor.h"
 #include "platform/linux/core/Text.h"
-#include "platform/system/SystemApi.h"
 
 // The user's directory for named objects: $XDG_RUNTIME_DIR when it is set to an absolute path,
 // else /tmp/named-mutex-UID. Made with mode 0700 when missing; used only when it is a directory

@@ -16,6 +16,7 @@
 #include "platform/linux/core/Interrupted.h"
 #include "platform/linux/core/ProcessWide.h"
 #include "platform/linux/core/Threads.h"
+#include "platform/linux/process/ProcessApi.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// The process's command line as Windows gives it: one text, quoted by the Windows rules so that
-// splitting it gives the arguments back, beginning with the program's path in the Windows view
-// (a started program has its Linux path as argv[0]; Process.cpp).
+// The process's command line as Windows gives it (contract: ProcessApi.h), made from main's
+// arguments or the kernel's record of them. A started program has its Linux path as argv[0]
+// (Process.cpp), so the first word is that path in the Windows view.
 #include <fcntl.h>
 #include <pthread.h>
 
@@ -10,6 +10,7 @@
 #include "platform/linux/core/Interrupted.h"
 #include "platform/linux/process/CommandLineRules.h"
 #include "platform/linux/process/OwnArguments.h"
+#include "platform/linux/process/ProcessApi.h"
 #include "platform/linux/text/Names.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/linux/process/CommandLineRules.h"
+#include "platform/linux/process/ProcessApi.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // text splits back into arguments (as the Microsoft C run time splits it).
 #pragma once
 
+#include "platform/linux/process/ProcessApi.h"
 #include "platform/linux/core/Array.h"
 #include "platform/linux/core/Text.h"
-#include "platform/system/SystemApi.h"
 
 // Joins arguments so that SplitCommandLine gives them back: an argument that is empty or holds a
 // blank, tab or quote is quoted; backslashes are doubled only where they precede a quote.

@@ -1,5 +1,5 @@
 #include <unistd.h>
 
-#include "platform/system/SystemApi.h"
+#include "platform/linux/process/ProcessApi.h"
 
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }

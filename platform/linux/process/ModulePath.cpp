@@ -1,11 +1,9 @@
-// The path of the running program, in the Windows view (backslashes, names mapped as Names.h
-// says), copied and truncated as GetModuleFileNameW does on Windows.
+// The path of the running program (contract: ProcessApi.h), in the Windows view of Names.h.
 //
-// As on Windows, that is the path the program was started by, not where a symbolic link on the
-// way leads: the name given to execve (AT_EXECFN), made absolute against the directory the
-// process started in, with "." and ".." taken out as Windows takes them out of a path. Only when
-// the kernel gives no usable name (a start through a descriptor) is /proc/self/exe, the file
-// itself, the answer.
+// The path the program was started by is the name given to execve (AT_EXECFN), made absolute
+// against the directory the process started in, with "." and ".." taken out as Windows takes
+// them out of a path. Only when the kernel gives no usable name (a start through a descriptor) is
+// /proc/self/exe, the file itself, the answer.
 #include <limits.h>
 #include <sys/auxv.h>
 #include <sys/stat.h>
@@ -15,6 +13,8 @@
 #include <cstring>
 
 #include "platform/linux/core/Errors.h"
+#include "platform/linux/process/ProcessApi.h"
+#include "platform/linux/resources/ResourcesApi.h"
 #include "platform/linux/text/Names.h"
 
 namespace {

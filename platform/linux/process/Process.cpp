@@ -1,7 +1,4 @@
-// Starting programs, with Windows' rules: the image runs with the arguments that the Windows
-// rules give for the command line (argv[0] being the image's own Linux path), inherits no
-// descriptor beyond 0 to 2, and either starts or fails with the code Windows would give, having
-// started nothing.
+// Starting programs, with Windows' rules (contract: ProcessApi.h), by posix_spawn.
 //
 // A started program is held through its watch (ChildWatch.h: a pidfd, or its pid where the kernel
 // refuses pidfds), so its handles never mistake another process that got its number for it. As
@@ -29,6 +26,7 @@
 #include "platform/linux/core/Threads.h"
 #include "platform/linux/process/ChildWatch.h"
 #include "platform/linux/process/CommandLineRules.h"
+#include "platform/linux/process/ProcessApi.h"
 #include "platform/linux/text/Names.h"
 
 extern char** environ;

@@ -1,7 +1,6 @@
-// EnumResourceTypesW, EnumResourceNamesW, EnumResourceLanguagesW, in the order of a Windows
-// image's resource directory: texts first (by their upper-case form), then numbers ascending;
-// languages ascending. The walk runs on a copy of the module's index, so a callback may use the
-// resource services itself.
+// EnumResourceTypesW, EnumResourceNamesW, EnumResourceLanguagesW (contract: ResourcesApi.h). The
+// walk runs on a copy of the module's index, so that the modules' lock is not held while a
+// callback runs.
 #include <algorithm>
 #include <utility>
 
@@ -9,6 +8,7 @@
 #include "platform/linux/core/Errors.h"
 #include "platform/linux/core/Text.h"
 #include "platform/linux/resources/ResourceModules.h"
+#include "platform/linux/resources/ResourcesApi.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "platform/linux/resources/ResourceFormat.h"
+#include "platform/linux/resources/ResourcesApi.h"
 
 #include <cstring>
 

@@ -5,9 +5,9 @@
 
 #include <cstddef>
 
+#include "platform/linux/resources/ResourcesApi.h"
 #include "platform/linux/core/Array.h"
 #include "platform/linux/core/Text.h"
-#include "platform/system/SystemApi.h"
 
 // A resource type or name: a 16-bit number or a text.
 struct ResourceKey {

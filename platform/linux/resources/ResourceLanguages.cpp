@@ -1,4 +1,5 @@
 #include "platform/linux/resources/ResourceLanguages.h"
+#include "platform/linux/resources/ResourcesApi.h"
 
 #include <cstdlib>
 #include <cstring>

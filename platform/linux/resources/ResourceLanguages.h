@@ -1,8 +1,8 @@
 // Which language a resource lookup takes when a resource exists in several.
 #pragma once
 
+#include "platform/linux/resources/ResourcesApi.h"
 #include "platform/linux/core/Array.h"
-#include "platform/system/SystemApi.h"
 
 constexpr WORD kLanguageNeutral = 0x0000;
 

@@ -6,9 +6,9 @@
 
 #include <cstddef>
 
+#include "platform/linux/resources/ResourcesApi.h"
 #include "platform/linux/core/Array.h"
 #include "platform/linux/resources/ResourceFormat.h"
-#include "platform/system/SystemApi.h"
 
 // A module holding a copy of the .res bytes; null when they are not a well-formed .res (last
 // error ERROR_BAD_EXE_FORMAT, as for a file that is no module).

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/system/SystemApi.h"
+#include "platform/linux/resources/ResourcesApi.h"
 
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size)
 {

@@ -1,7 +1,6 @@
 // The resource services on modules made of .res bytes: the running program's embedded .res and
-// the modules of LoadResourceModule. A module handle is checked against the live modules and a
-// resource handle against its module's index, so a stale or foreign handle fails instead of
-// reading anywhere. The data a resource handle leads to lives as long as its module.
+// the modules of LoadResourceModule (contract: ResourcesApi.h). A resource handle is the address
+// of its entry in the module's index, checked against that index before it is followed.
 #include <cstring>
 #include <memory>
 
@@ -12,6 +11,7 @@
 #include "platform/linux/resources/ResourceFormat.h"
 #include "platform/linux/resources/ResourceLanguages.h"
 #include "platform/linux/resources/ResourceModules.h"
+#include "platform/linux/resources/ResourcesApi.h"
 
 // The program's .res, placed by the resource library it links; weak, so that a program without
 // one is a module without resources rather than a link error.

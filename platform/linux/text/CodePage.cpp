@@ -1,16 +1,15 @@
 // Text conversion between UTF-16 and the code pages this program meets: UTF-8 and Windows-1251,
-// with Windows' rules for lengths, sizes and the default character.
+// with Windows' rules for lengths, sizes and the default character (contract: TextApi.h).
 //
-// The ANSI code page (CP_ACP) follows the process's locale, read from LC_ALL, LC_CTYPE and LANG
-// as setlocale would, once, on first use: 1251 under a CP1251 locale, UTF-8 (65001) under every
-// other, the C and POSIX locales included. Other single-byte charsets are not supported: their
-// text still comes out complete, as UTF-8, rather than as question marks.
+// The ANSI code page follows the locale that the environment names, read as setlocale would
+// (newlocale of ""), without changing the process's own locale.
 #include <langinfo.h>
 #include <locale.h>
 #include <pthread.h>
 #include <strings.h>
 
 #include "platform/linux/core/Errors.h"
+#include "platform/linux/text/TextApi.h"
 #include "platform/linux/text/Utf8.h"
 
 namespace {

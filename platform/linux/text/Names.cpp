@@ -1,5 +1,6 @@
 #include "platform/linux/text/Names.h"
 
+#include "platform/linux/text/TextApi.h"
 #include "platform/linux/text/Utf8.h"
 
 namespace {

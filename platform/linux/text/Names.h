@@ -10,8 +10,8 @@
 // The reverse mapping undoes each of these; a path's backslashes become slashes.
 #pragma once
 
+#include "platform/linux/text/TextApi.h"
 #include "platform/linux/core/Text.h"
-#include "platform/system/SystemApi.h"
 
 // UTF-16 text (length in code units) to a Linux path: '\' and '/' separate, the rest as above.
 Text8 LinuxPathOf(LPCWSTR path, int length = -1);

@@ -1,3 +1,4 @@
+#include "platform/linux/text/TextApi.h"
 #include "platform/linux/text/WildcardMatch.h"
 
 namespace {

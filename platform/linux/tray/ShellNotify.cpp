@@ -1,8 +1,7 @@
-// The shell's notification area on Linux: the record's icon and tip go to the desktop's system
-// tray. Icons are known by their owner window and number, as the shell knows them. The record's
-// layout is this build's own, so its size field (the size of the shell's first record) is not
-// checked. Pointer events on the icon are not reported: no window of the program handles them.
+// The shell's notification area on Linux (contract: TrayApi.h): each message becomes a request
+// to the tray thread (TrayThread.h).
 #include "platform/linux/core/Errors.h"
+#include "platform/linux/tray/TrayApi.h"
 #include "platform/linux/tray/TrayThread.h"
 
 namespace {

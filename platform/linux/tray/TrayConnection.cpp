@@ -1,3 +1,4 @@
+#include "platform/linux/tray/TrayApi.h"
 #include "platform/linux/tray/TrayConnection.h"
 
 #include <X11/Xatom.h>

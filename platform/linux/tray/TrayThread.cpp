@@ -3,6 +3,8 @@
 // Every call hands a copy of its request to the thread and waits for the answer, at most
 // kTrayAnswerBound: Xlib gives no way to bound its own waits, so a server that never answers
 // can only hold up this thread, never the caller.
+#include "platform/linux/process/ProcessApi.h"
+#include "platform/linux/tray/TrayApi.h"
 #include "platform/linux/tray/TrayThread.h"
 
 #include <poll.h>

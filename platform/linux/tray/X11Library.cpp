@@ -1,3 +1,4 @@
+#include "platform/linux/tray/TrayApi.h"
 #include "platform/linux/tray/X11Library.h"
 
 #include <dlfcn.h>

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/linux/text/Names.h"
+#include "platform/system/SystemApi.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/linux/text/Names.h"
+#include "platform/system/SystemApi.h"
 
 namespace {
 

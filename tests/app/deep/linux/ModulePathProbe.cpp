@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/linux/text/Names.h"
+#include "platform/system/SystemApi.h"
 
 int main(int argc, char** argv)
 {
