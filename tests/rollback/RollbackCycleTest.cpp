@@ -1,7 +1,7 @@
 // Whole updates that the new main program is to confirm: the built updater on a sample install
 // of a real main program on the hand-over library, which confirms, crashes at once or runs on.
-// The window is short, but nothing waits for it to pass: each case waits for the updater's end
-// or for a step of the main programs' record.
+// No case depends on how long anything takes: each waits for the updater's end or for a step of
+// the main programs' record, and only a version that runs until told is given a short window.
 #include <gtest/gtest.h>
 
 #include "BackgroundProgram.h"
@@ -11,7 +11,11 @@
 
 namespace {
 
-const CString kWatchedRun = TEXT("--Restart --ConfirmWithin=2");
+// A window far longer than any start takes, however loaded the machine: a version that confirms
+// or ends is never still running at its end, and the watch ends as soon as it does.
+const CString kWatchedRun = TEXT("--Restart --ConfirmWithin=600");
+// A short one, for a version that runs on until told: it outlives the window whatever the load.
+const CString kShortWatch = TEXT("--Restart --ConfirmWithin=2");
 
 std::string RollbackLine(int exitCode)
 {
@@ -51,7 +55,7 @@ TEST(RollbackCycleTest, AVersionThatCrashesAtOnceIsUndoneAndTheOldOneRunsAgain)
 TEST(RollbackCycleTest, AVersionStillRunningAtTheWindowsEndStands)
 {
     RollbackInstall install("linger");
-    ASSERT_TRUE(install.RunUpdater(kWatchedRun).finished);
+    ASSERT_TRUE(install.RunUpdater(kShortWatch).finished);
     EXPECT_TRUE(install.NewStands());
     EXPECT_FALSE(install.KeepFolderExists());
     EXPECT_TRUE(install.StopLingering()) << install.Record();
@@ -83,7 +87,7 @@ TEST(RollbackCycleTest, TheLibrarysHandOverAsksForTheWatch)
 {
     RollbackInstall install("crash");
     const CString oldProgram = install.Sample().Installed(TEXT("Telmaro.exe"));
-    BackgroundProgram handingOver(oldProgram, WCHAR('"') + oldProgram + TEXT("\" --hand-over=2"));
+    BackgroundProgram handingOver(oldProgram, WCHAR('"') + oldProgram + TEXT("\" --hand-over=600"));
     ASSERT_TRUE(handingOver.Started());
     EXPECT_TRUE(handingOver.Wait().finished);
     ASSERT_TRUE(install.WaitForRecordLine("old started restart=1")) << install.Record();
