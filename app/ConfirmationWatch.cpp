@@ -25,7 +25,7 @@ WatchOutcome WatchNewMainProgram(const CInstallPaths& paths, HANDLE process, DWO
         const DWORD wait =
             window - elapsed < kConfirmationPoll ? window - elapsed : kConfirmationPoll;
         if (WaitForSingleObject(process, wait) != WAIT_OBJECT_0) continue;
-        // A program that confirmed and then ended has done its part.
+        // A program that confirmed and then ended has done what it had to.
         if (IsConfirmed(paths)) return WatchOutcome::Confirmed;
         if (!GetExitCodeProcess(process, &exitCode)) exitCode = 0xFFFFFFFFu;
         return WatchOutcome::EndedUnconfirmed;

@@ -104,15 +104,15 @@ std::string UpdaterPath()
 // handed over without a confirmation of its own.
 void StageNextAndHandOver(const CRecord& record)
 {
-    const CString part = OwnDirectory() + TEXT("next.part");
+    const CString beside = OwnDirectory() + TEXT("next.new");
     {
-        const CFileHandle file(CreateFileW(part, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        const CFileHandle file(CreateFileW(beside, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                            FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD written = 0;
         WriteFile(file, "next", 4, &written, nullptr);
         FlushFileBuffers(file);
     }
-    MoveFileExW(part, OwnDirectory() + TEXT("update\\next.txt"), MOVEFILE_REPLACE_EXISTING);
+    MoveFileExW(beside, OwnDirectory() + TEXT("update\\next.txt"), MOVEFILE_REPLACE_EXISTING);
     record.Add("staged-next " + Outcome(norbe_hand_over_to_updater(UpdaterPath().c_str())));
 }
 
