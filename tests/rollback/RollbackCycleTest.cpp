@@ -110,6 +110,38 @@ TEST(RollbackCycleTest, ARolledBackSetIsAppliedAgainOnAnExplicitHandOver)
     EXPECT_EQ(install.UpdatePending(), 0);
 }
 
+// The updater's switch: a window of 1 to 86400 seconds asks for the watch; any other spelling
+// is an update that nobody confirms, so a crashing version then stands. (No short window in
+// range here: a crash has to come within it, and a loaded machine may start a program slowly.)
+TEST(RollbackCycleTest, OnlyAWindowInRangeAsksForTheWatch)
+{
+    const struct {
+        LPCWSTR arguments;
+        bool watched;
+    } cases[] = {
+        {TEXT("--Restart --ConfirmWithin=86400"), true},
+        {TEXT("--Restart --ConfirmWithin=0"), false},
+        {TEXT("--Restart --ConfirmWithin=86401"), false},
+        {TEXT("--Restart --ConfirmWithin=9999999"), false},
+        {TEXT("--Restart --ConfirmWithin="), false},
+        {TEXT("--Restart --ConfirmWithin=soon"), false},
+        {TEXT("--Restart"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.arguments));
+        RollbackInstall install("crash");
+        ASSERT_TRUE(install.RunUpdater(c.arguments).finished);
+        if (c.watched) {
+            EXPECT_TRUE(install.WaitForRecordLine("old ended")) << install.Record();
+            EXPECT_TRUE(install.OldStandsWithNewStaged());
+        } else {
+            EXPECT_TRUE(install.WaitForRecordLine("crash started restart=1")) << install.Record();
+            EXPECT_TRUE(install.NewStands());
+            EXPECT_FALSE(install.KeepFolderExists());
+        }
+    }
+}
+
 TEST(RollbackCycleTest, AWindowOutOfRangeStartsNothing)
 {
     RollbackInstall install("confirm");
