@@ -29,10 +29,11 @@ norbe_leave_out(fault_run_test UNDER qemu REASON "qemu-user has no seccomp"
 norbe_leave_out(power_cut_test UNDER qemu
   REASON "loop mounts need the machine's root, outside qemu-run's user namespace" WHOLE)
 
-# Wine: a process killed inside CreateProcessW leaves its half-started child waiting for good (it
-# holds the test's output, so the run never ends); the kills that may land on the relaunch of a
-# main program are left out there.
+# Wine: a program that a process started just before it was killed can stay stuck in its own
+# start for good (the hand-over mutex is free meanwhile: any other process gets it at once), and
+# holds the test's output, so the run never ends. The kills that may land just after the
+# relaunch of a main program are left out there.
 norbe_leave_out(rollback_test UNDER wine
-  REASON "a kill inside CreateProcessW leaves Wine's half-started child waiting for good"
+  REASON "a program started just before its starter is killed can stay stuck in its start"
   CASES RollbackInterruptionTest.AnUndoKilledIsFinishedAtTheNextStart
         RollbackKillPointsTest.*)
