@@ -6,7 +6,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include "HandoverContract.h"
+#include "handover/HandoverContract.h"
 
 #include "handover_mutex.h"
 #include "last_error.h"

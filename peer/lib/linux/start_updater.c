@@ -4,7 +4,7 @@
 #include <spawn.h>
 #include <stdbool.h>
 
-#include "HandoverContract.h"
+#include "handover/HandoverContract.h"
 
 extern char **environ;
 
