@@ -1,7 +1,7 @@
 #include "app/Switches.h"
 
 #include "app/ProgramVersion.h"
-#include "handover/HandoverMutexName.h"
+#include "contract/HandoverNames.h"
 #include "platform/classlib/Programs.h"
 #include "platform/services/ConsoleText.h"
 

@@ -1,6 +1,6 @@
 #include "handover/Handover.h"
 
-#include "handover/HandoverMutexName.h"
+#include "contract/HandoverNames.h"
 #include "handover/RelaunchCommand.h"
 #include "install/InstallPaths.h"
 #include "platform/classlib/Programs.h"

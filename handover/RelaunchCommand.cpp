@@ -1,6 +1,6 @@
 #include "handover/RelaunchCommand.h"
 
-#include "handover/HandoverMutexName.h"
+#include "contract/HandoverNames.h"
 #include "handover/LaunchPath.h"
 #include "platform/services/LongPath.h"
 

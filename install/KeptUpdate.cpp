@@ -1,6 +1,6 @@
 #include "install/KeptUpdate.h"
 
-#include "handover/HandoverMutexName.h"
+#include "contract/HandoverNames.h"
 #include "platform/services/Durability.h"
 #include "platform/services/LongPath.h"
 #include "platform/system/ScopedHandle.h"

@@ -10,7 +10,7 @@
 
 #include "HandoverTesting.h"
 #include "TestProcess.h"
-#include "handover/HandoverMutexName.h"
+#include "contract/HandoverNames.h"
 #include "platform/services/DirectoryLock.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <future>
 
 #include "HandoverTesting.h"
+#include "contract/HandoverNames.h"
 #include "handover/Handover.h"
-#include "handover/HandoverMutexName.h"
 #include "handover/RelaunchCommand.h"
 
 namespace {

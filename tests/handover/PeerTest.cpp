@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "HandoverTesting.h"
-#include "handover/HandoverMutexName.h"
 #include "TestProcess.h"
+#include "contract/HandoverNames.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "handover/HandoverContract.h"
+#include "contract/HandoverContract.h"
 #include "last_error.h"
 #include "norbe/handover.h"
 

@@ -6,8 +6,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include "handover/HandoverContract.h"
-
+#include "contract/HandoverContract.h"
 #include "handover_mutex.h"
 #include "last_error.h"
 #include "start_updater.h"

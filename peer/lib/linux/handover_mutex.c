@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "handover/HandoverContract.h"
+#include "contract/HandoverContract.h"
 
 enum { OWNER_BYTE = 0, OPEN_BYTE = 1, GUARD_BYTE = 2 };
 

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "handover/HandoverContract.h"
+#include "contract/HandoverContract.h"
 
 static bool holds(int update_folder, const char *name)
 {

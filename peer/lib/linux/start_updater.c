@@ -4,7 +4,7 @@
 #include <spawn.h>
 #include <stdbool.h>
 
-#include "handover/HandoverContract.h"
+#include "contract/HandoverContract.h"
 
 extern char **environ;
 

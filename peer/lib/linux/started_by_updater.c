@@ -4,7 +4,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "handover/HandoverContract.h"
+#include "contract/HandoverContract.h"
 #include "last_error.h"
 #include "norbe/handover.h"
 

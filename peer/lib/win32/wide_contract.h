@@ -2,7 +2,7 @@
 #ifndef NORBE_WIDE_CONTRACT_H
 #define NORBE_WIDE_CONTRACT_H
 
-#include "handover/HandoverContract.h"
+#include "contract/HandoverContract.h"
 
 #define NORBE_WIDE_(text) L##text
 #define NORBE_WIDE(text) NORBE_WIDE_(text)

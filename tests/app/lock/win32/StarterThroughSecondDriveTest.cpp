@@ -11,7 +11,7 @@
 #include "LogText.h"
 #include "SecondDrive.h"
 #include "TestProcess.h"
-#include "handover/HandoverMutexName.h"
+#include "contract/HandoverNames.h"
 
 namespace {
 

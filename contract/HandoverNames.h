@@ -2,7 +2,7 @@
 // programs).
 #pragma once
 
-#include "handover/HandoverContract.h"
+#include "contract/HandoverContract.h"
 #include "platform/system/SystemApi.h"
 
 inline constexpr WCHAR kHandoverMutexName[] = TEXT(NORBE_HANDOVER_MUTEX_NAME);
