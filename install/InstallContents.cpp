@@ -1,19 +1,10 @@
 #include "install/InstallContents.h"
 
+#include "install/PathChecks.h"
 #include "platform/services/FileIdentity.h"
 #include "platform/services/LongPath.h"
 #include "platform/system/ScopedHandle.h"
 #include "res/ResourceIds.h"
-
-namespace {
-
-bool IsFile(const CString& path)
-{
-    const DWORD attributes = GetFileAttributesW(CLongPath(path));
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-}  // namespace
 
 bool IsAnInstall(const CInstallPaths& paths)
 {

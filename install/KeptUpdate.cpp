@@ -1,6 +1,7 @@
 #include "install/KeptUpdate.h"
 
 #include "contract/HandoverNames.h"
+#include "install/PathChecks.h"
 #include "platform/services/Durability.h"
 #include "platform/services/LongPath.h"
 #include "platform/system/ScopedHandle.h"
@@ -27,11 +28,6 @@ LPCWSTR RecordNameOf(KeptState state)
             break;
     }
     return nullptr;
-}
-
-bool Exists(const CString& path)
-{
-    return GetFileAttributesW(CLongPath(path)) != INVALID_FILE_ATTRIBUTES;
 }
 
 // A file's contents made whole on disk under its final name: written beside it, flushed, and
@@ -118,7 +114,7 @@ CKeptRecord ReadKeptRecord(const CInstallPaths& paths)
     const CString folder = KeepFolderOf(paths);
     for (const KeptState state : kRecordedStates) {
         const CString path = folder + RecordNameOf(state);
-        if (!Exists(path)) continue;
+        if (!PathExists(path)) continue;
         CKeptRecord record = ParseRecord(state, ReadWholeText(path));
         record.confirmed = IsConfirmed(paths);
         return record;
@@ -150,7 +146,7 @@ bool RecordConfirmation(const CInstallPaths& paths)
 
 bool IsConfirmed(const CInstallPaths& paths)
 {
-    return Exists(KeepFolderOf(paths) + kConfirmationName);
+    return PathExists(KeepFolderOf(paths) + kConfirmationName);
 }
 
 void DiscardKeptFiles(const CInstallPaths& paths)
@@ -174,8 +170,8 @@ void DiscardKeptFiles(const CInstallPaths& paths)
 
 void LetUpdateStand(const CInstallPaths& paths)
 {
-    if (ReadKeptRecord(paths).state == KeptState::Watching && !IsConfirmed(paths))
-        RecordConfirmation(paths);
+    const CKeptRecord record = ReadKeptRecord(paths);
+    if (record.state == KeptState::Watching && !record.confirmed) RecordConfirmation(paths);
     DiscardKeptFiles(paths);
 }
 

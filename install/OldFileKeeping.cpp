@@ -2,6 +2,7 @@
 
 #include "install/InstallContents.h"
 #include "install/KeptUpdate.h"
+#include "install/PathChecks.h"
 #include "platform/services/Durability.h"
 #include "platform/services/FileLink.h"
 #include "platform/services/LongPath.h"
@@ -9,12 +10,6 @@
 #include "res/ResourceIds.h"
 
 namespace {
-
-bool IsFile(const CString& path)
-{
-    const DWORD attributes = GetFileAttributesW(CLongPath(path));
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // Keeps the installed file that the staged one called name will replace, or lists name as new.
 bool KeepOne(const CInstallPaths& paths, const CString& keptFiles, LPCWSTR name, CString& newNames)

@@ -1,5 +1,6 @@
 #include "install/UpdateUndo.h"
 
+#include "install/PathChecks.h"
 #include "install/Replacement.h"
 #include "log/LogLines.h"
 #include "platform/services/Durability.h"
@@ -12,11 +13,6 @@
 
 namespace {
 
-bool Exists(const CString& path)
-{
-    return GetFileAttributesW(CLongPath(path)) != INVALID_FILE_ATTRIBUTES;
-}
-
 // The kept names, the main program's first.
 template <class Visit>
 void ForEachKeptName(const CInstallPaths& paths, Visit visit)
@@ -24,7 +20,7 @@ void ForEachKeptName(const CInstallPaths& paths, Visit visit)
     CString mainExecutableName;
     mainExecutableName.LoadString(IDS_MAIN_EXECUTABLE);
     const CString keptFiles = KeptFilesFolderOf(paths);
-    if (Exists(keptFiles + mainExecutableName)) visit(mainExecutableName);
+    if (PathExists(keptFiles + mainExecutableName)) visit(mainExecutableName);
     WIN32_FIND_DATAW entry;
     const CFindHandle search(FindFirstFileW(CLongPath(keptFiles + TEXT("*")), &entry));
     if (!search.IsValid()) return;
@@ -43,7 +39,7 @@ void ReturnReplacedToStaging(const CInstallPaths& paths, const CString& name)
     const CString staged = paths.updateDirectory + name;
     const CString kept = KeptFilesFolderOf(paths) + name;
     // Staged again already, or the old file stands (its replacement never came in).
-    if (Exists(staged) || !Exists(installed) || IsSameFile(installed, kept)) return;
+    if (PathExists(staged) || !PathExists(installed) || IsSameFile(installed, kept)) return;
     LinkFile(installed, staged);
 }
 
@@ -61,7 +57,7 @@ void ReturnNewToStaging(const CInstallPaths& paths, const CString& name)
 {
     const CString installed = paths.installDirectory + name;
     const CString staged = paths.updateDirectory + name;
-    if (!Exists(installed) || Exists(staged)) return;
+    if (!PathExists(installed) || PathExists(staged)) return;
     MoveFileW(CLongPath(installed), CLongPath(staged));
 }
 
