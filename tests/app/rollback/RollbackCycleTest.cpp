@@ -42,8 +42,9 @@ TEST(RollbackCycleTest, AVersionThatCrashesAtOnceIsUndoneAndTheOldOneRunsAgain)
     RollbackInstall install("crash");
     ASSERT_TRUE(install.RunUpdater(kWatchedRun).finished);
     // The old main program is relaunched as after an update, and goes on once the updater ends.
-    ASSERT_TRUE(install.WaitForRecordLine("old started restart=1")) << install.Record();
-    EXPECT_EQ(install.Record(), "crash started restart=1\nold started restart=1\nold ended\n");
+    ASSERT_TRUE(
+        install.WaitForRecord("crash started restart=1\nold started restart=1\nold ended\n"))
+        << install.Record();
     EXPECT_TRUE(install.OldStandsWithNewStaged());
     EXPECT_NE(install.Sample().Log().find(RollbackLine(3)), std::string::npos)
         << install.Sample().Log();
@@ -90,10 +91,10 @@ TEST(RollbackCycleTest, TheLibrarysHandOverAsksForTheWatch)
     BackgroundProgram handingOver(oldProgram, WCHAR('"') + oldProgram + TEXT("\" --hand-over=600"));
     ASSERT_TRUE(handingOver.Started());
     EXPECT_TRUE(handingOver.Wait().finished);
-    ASSERT_TRUE(install.WaitForRecordLine("old started restart=1")) << install.Record();
-    EXPECT_EQ(install.Record(),
-              "old started restart=0\nold handed-over result=1 error=0\nold ended\n"
-              "crash started restart=1\nold started restart=1\nold ended\n");
+    EXPECT_TRUE(
+        install.WaitForRecord("old started restart=0\nold handed-over result=1 error=0\nold ended\n"
+                              "crash started restart=1\nold started restart=1\nold ended\n"))
+        << install.Record();
     EXPECT_TRUE(install.OldStandsWithNewStaged());
 }
 
