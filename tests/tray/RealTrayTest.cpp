@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "BackgroundProgram.h"
+#include "RollbackInstall.h"
 #include "SampleInstall.h"
 #include "TestFiles.h"
 #include "TestProcess.h"
@@ -206,6 +208,26 @@ TEST_F(RealTray, AnUpdateShowingItsIconCompletesAndLeavesNoIcon)
     Stage(sample);
     ExpectCompleteUpdate(sample);
     EXPECT_EQ(Look("gone", TEXT("gone"))["gone"], "1");
+}
+
+// While the updater watches a new main program that is to confirm, it shows nothing: the icon
+// is gone before the new program may run. That the watch was still on is shown by what follows:
+// the program ends unconfirmed and the watching updater undoes the update.
+TEST_F(RealTray, TheIconIsGoneWhileTheUpdaterWatchesTheNewMainProgram)
+{
+    RollbackInstall install("linger");
+    BackgroundProgram updater(install.Updater(),
+                              install.UpdaterCommandLine(TEXT("--Restart --ConfirmWithin=600")));
+    ASSERT_TRUE(updater.Started());
+    ASSERT_TRUE(install.WaitForRecordLine("linger started restart=1")) << install.Record();
+    EXPECT_EQ(Look("gone", TEXT("gone"))["gone"], "1");
+
+    ASSERT_TRUE(install.StopLingering()) << install.Record();
+    EXPECT_TRUE(install.WaitForRecord(
+        "linger started restart=1\nlinger ended\nold started restart=1\nold ended\n"))
+        << install.Record();
+    EXPECT_TRUE(updater.Wait().finished);
+    EXPECT_TRUE(install.OldStandsWithNewStaged());
 }
 
 // The same update with no display at all: the icon fails to show and nothing else changes.
