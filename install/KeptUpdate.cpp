@@ -3,6 +3,7 @@
 #include "contract/HandoverNames.h"
 #include "install/PathChecks.h"
 #include "platform/services/Durability.h"
+#include "platform/services/FileLink.h"
 #include "platform/services/LongPath.h"
 #include "platform/system/ScopedHandle.h"
 
@@ -90,10 +91,7 @@ void RemoveFolderContents(const CString& folder, Keep keep)
     if (!search.IsValid()) return;
     do {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || keep(entry.cFileName)) continue;
-        const CString name = folder + entry.cFileName;
-        const CLongPath path(name);
-        SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);  // a kept read-only file goes too
-        DeleteFileW(path);
+        DeleteFileW(CLongPath(folder + entry.cFileName));
     } while (FindNextFileW(search, &entry));
 }
 
@@ -153,7 +151,7 @@ void DiscardKeptFiles(const CInstallPaths& paths)
 {
     const CString folder = KeepFolderOf(paths);
     const CString keptFiles = KeptFilesFolderOf(paths);
-    RemoveFolderContents(keptFiles, [](LPCWSTR) { return false; });
+    RemoveFilesIn(keptFiles);
     RemoveDirectoryW(CLongPath(keptFiles));
     // The record goes last: until then a cut leaves a state that a later run finishes.
     RemoveFolderContents(folder, [](LPCWSTR name) {

@@ -12,17 +12,20 @@
 namespace {
 
 // Keeps the installed file that the staged one called name will replace, or lists name as new.
+// The link is tried first: in the common case it is the one call the file costs.
 bool KeepOne(const CInstallPaths& paths, const CString& keptFiles, LPCWSTR name, CString& newNames)
 {
     const CString installed = paths.installDirectory + name;
-    if (!IsFile(installed)) {
-        newNames += name;
-        newNames += TEXT('/');
-        return true;
-    }
     const CString kept = keptFiles + name;
-    DeleteFileW(CLongPath(kept));  // left by a preparation that was cut short
-    return LinkFile(installed, kept) != FALSE;
+    if (LinkFile(installed, kept)) return true;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        DeleteFileW(CLongPath(kept));  // left by a preparation that was cut short
+        return LinkFile(installed, kept) != FALSE;
+    }
+    if (IsFile(installed)) return false;
+    newNames += name;
+    newNames += TEXT('/');
+    return true;
 }
 
 }  // namespace

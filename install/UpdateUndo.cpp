@@ -38,8 +38,9 @@ void ReturnReplacedToStaging(const CInstallPaths& paths, const CString& name)
     const CString installed = paths.installDirectory + name;
     const CString staged = paths.updateDirectory + name;
     const CString kept = KeptFilesFolderOf(paths) + name;
-    // Staged again already, or the old file stands (its replacement never came in).
-    if (PathExists(staged) || !PathExists(installed) || IsSameFile(installed, kept)) return;
+    // The old file stands: its replacement never came in.
+    if (IsSameFile(installed, kept)) return;
+    // Refused when the file is staged again already, or the install's name is empty.
     LinkFile(installed, staged);
 }
 

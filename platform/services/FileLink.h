@@ -10,3 +10,9 @@
 // and a file system without links (FAT) refuses with its own code.
 // Linux: link(2). Windows: CreateHardLinkW.
 BOOL LinkFile(LPCWSTR existingPath, LPCWSTR newPath);
+
+// Removes every file that folder holds (its sub-folders stay): the second names kept there,
+// whatever their attributes. Read-only ones go too; one that another program holds on Windows
+// stays. Linux: one unlinkat(2) a file, without the share rules of DeleteFileW, which no
+// program meets in a folder of the updater's own.
+void RemoveFilesIn(LPCWSTR folder);

@@ -134,5 +134,6 @@ BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes)
         mode &= ~kAnyoneMayWrite;
     else if (!(mode & kAnyoneMayWrite))
         mode |= S_IWUSR;
+    if (mode == (status.st_mode & 07777)) return TRUE;
     return chmod(linuxPath.c_str(), mode) == 0 ? TRUE : FailWithPathErrno(linuxPath);
 }

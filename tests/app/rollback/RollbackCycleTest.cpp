@@ -82,6 +82,30 @@ TEST(RollbackCycleTest, AVersionThatHandsOverItsNextUpdateStands)
     EXPECT_EQ(install.Sample().Log().find(RollbackLine(0).substr(0, 10)), std::string::npos);
 }
 
+// Old files that nobody may write are kept and given back as they are, and go with the rest
+// once the update stands.
+TEST(RollbackCycleTest, ReadOnlyOldFilesAreKeptAndGoOrComeBack)
+{
+    for (const char* behaviour : {"confirm", "crash"}) {
+        SCOPED_TRACE(behaviour);
+        RollbackInstall install(behaviour);
+        const CString data = install.Sample().Installed(TEXT("data.bin"));
+        ASSERT_TRUE(SetFileAttributesW(data, FILE_ATTRIBUTE_READONLY));
+        ASSERT_TRUE(install.RunUpdater(kWatchedRun).finished);
+        if (std::string(behaviour) == "confirm") {
+            EXPECT_TRUE(install.WaitForRecordLine("confirm confirmed result=1 error=0"))
+                << install.Record();
+            EXPECT_TRUE(install.NewStands());
+            EXPECT_FALSE(install.KeepFolderExists());
+        } else {
+            EXPECT_TRUE(install.WaitForRecordLine("old ended")) << install.Record();
+            EXPECT_TRUE(install.OldStandsWithNewStaged());
+            EXPECT_TRUE(GetFileAttributesW(data) & FILE_ATTRIBUTE_READONLY);
+            SetFileAttributesW(data, FILE_ATTRIBUTE_NORMAL);  // for the sample's removal
+        }
+    }
+}
+
 // The main program hands over through the library; the cycle ends with the old version's
 // relaunch, which the record shows once the updater has ended.
 TEST(RollbackCycleTest, TheLibrarysHandOverAsksForTheWatch)
