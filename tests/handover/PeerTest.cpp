@@ -105,8 +105,48 @@ TEST_F(PeerTest, OnlyARestartArgumentMeansTheUpdaterStartedTheProgram)
     }
 }
 
-// Here the updater is another stand-in: it records its command line and its wait. Its path is
-// quoted only where a blank needs it.
+// One hand-over from the main program of install, which ends linger milliseconds after it has
+// started the updater (another stand-in, which records its command line and its wait): while it
+// runs it owns the mutex. The updater's record once it has ended. False when the main program
+// ended before the probe of the mutex or before the updater's wait, as a loaded machine may end
+// it: then the run shows nothing of the hold either way.
+bool HandOverWithLinger(const CString& install, DWORD linger, std::string& updaterRecord)
+{
+    const auto record = [&](LPCWSTR name) { return ReadBytes(install + name); };
+    CString arguments;
+    arguments.Format(TEXT("--update --linger=%u"), static_cast<unsigned>(linger));
+    CStartedProgram mainProgram(install + TEXT("Telmaro.exe"), arguments);
+    EXPECT_TRUE(mainProgram.Started()) << mainProgram.StartError();
+    const DWORD start = GetTickCount();
+    while (record(TEXT("standin.log")).find("update-started") == std::string::npos &&
+           GetTickCount() - start < 30000)
+        Sleep(5);
+    DWORD probeError = 0;
+    DWORD probeWait = 0;
+    {
+        const CKernelHandle probe(CreateMutexW(nullptr, FALSE, kHandoverMutexName));
+        probeError = GetLastError();
+        probeWait = WaitForSingleObject(probe, 0);
+    }
+    const bool ranPastTheProbe = !mainProgram.WaitForEnd(0);
+    if (ranPastTheProbe) {
+        EXPECT_EQ(probeError, static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+        EXPECT_EQ(probeWait, static_cast<DWORD>(WAIT_TIMEOUT)) << record(TEXT("standin.log"));
+    }
+    EXPECT_TRUE(mainProgram.WaitForEnd(linger + 30000));
+    EXPECT_EQ(mainProgram.ExitCode(), 0u);
+
+    const DWORD waitStart = GetTickCount();
+    while (record(TEXT("update\\standin.log")).find(" end ") == std::string::npos &&
+           GetTickCount() - waitStart < 30000)
+        Sleep(5);
+    // The path as the system spells it: on Linux with slashes.
+    updaterRecord = WithSlashes(record(TEXT("update\\standin.log")));
+    return ranPastTheProbe && updaterRecord.find("wait-ended waited=1") != std::string::npos;
+}
+
+// The updater's path is quoted only where a blank needs it. A run that shows nothing is made
+// again with a longer linger; a main program that lets go too early fails at every length.
 TEST_F(PeerTest, HandingOverStartsTheUpdaterWithRestartAndOwnsTheMutexUntilTheEnd)
 {
     const CString norbe = NorbeExecutable();
@@ -114,37 +154,23 @@ TEST_F(PeerTest, HandingOverStartsTheUpdaterWithRestartAndOwnsTheMutexUntilTheEn
     const struct {
         LPCWSTR directoryName;
         bool quoted;
-    } cases[] = {{TEXT("install\\"), false}, {TEXT("in stall\\"), true}};
+    } cases[] = {{TEXT("install"), false}, {TEXT("in stall"), true}};
     for (const auto& row : cases) {
         SCOPED_TRACE(Narrow(row.directoryName));
-        const CString install = m_install / row.directoryName;
-        const CString updater = install + TEXT("update\\") + updaterName;
-        ASSERT_TRUE(MakeDirectory(install));
-        ASSERT_TRUE(MakeDirectory(install + TEXT("update")));
-        ASSERT_TRUE(CopyProgram(StandInExecutable(), install + TEXT("Telmaro.exe")));
-        ASSERT_TRUE(CopyProgram(StandInExecutable(), updater));
-        const auto record = [&](LPCWSTR name) { return ReadBytes(install + name); };
-
-        CStartedProgram mainProgram(install + TEXT("Telmaro.exe"), TEXT("--update --linger=500"));
-        ASSERT_TRUE(mainProgram.Started()) << mainProgram.StartError();
-        const DWORD start = GetTickCount();
-        while (record(TEXT("standin.log")).find("update-started") == std::string::npos &&
-               GetTickCount() - start < 30000)
-            Sleep(5);
-        {
-            const CKernelHandle probe(CreateMutexW(nullptr, FALSE, kHandoverMutexName));
-            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-            EXPECT_EQ(WaitForSingleObject(probe, 0), WAIT_TIMEOUT) << record(TEXT("standin.log"));
+        CString updater;
+        std::string updaterRecord;
+        int attempt = 0;
+        for (const DWORD linger : {500u, 4000u, 30000u}) {
+            CString install;
+            install.Format(TEXT("%s%s-%d\\"), static_cast<LPCWSTR>(m_install.Path()),
+                           row.directoryName, attempt++);
+            updater = install + TEXT("update\\") + updaterName;
+            ASSERT_TRUE(MakeDirectory(install));
+            ASSERT_TRUE(MakeDirectory(install + TEXT("update")));
+            ASSERT_TRUE(CopyProgram(StandInExecutable(), install + TEXT("Telmaro.exe")));
+            ASSERT_TRUE(CopyProgram(StandInExecutable(), updater));
+            if (HandOverWithLinger(install, linger, updaterRecord)) break;
         }
-        ASSERT_TRUE(mainProgram.WaitForEnd());
-        EXPECT_EQ(mainProgram.ExitCode(), 0u);
-
-        const DWORD waitStart = GetTickCount();
-        while (record(TEXT("update\\standin.log")).find(" end ") == std::string::npos &&
-               GetTickCount() - waitStart < 30000)
-            Sleep(5);
-        // The path as the system spells it: on Linux with slashes.
-        const std::string updaterRecord = WithSlashes(record(TEXT("update\\standin.log")));
         const std::string path = WithSlashes(Narrow(updater));
         const std::string launch = row.quoted ? "\"" + path + "\"" : path;
         EXPECT_NE(updaterRecord.find(" start " + launch + " --Restart\n"), std::string::npos)
