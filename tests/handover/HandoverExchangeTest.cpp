@@ -213,6 +213,9 @@ TEST_F(HandoverExchangeTest, TheMainProgramAndTheUpdaterTakeTurns)
         EXPECT_TRUE(Lists(Find(relaunched, "end"), "new.dat")) << install.Record();
         EXPECT_TRUE(Lists(Find(relaunched, "end"), "update_telmaro.log")) << install.Record();
         EXPECT_EQ(ReadBytes(install.Installed(TEXT("new.dat"))), "new");
+        // The relaunched program's end says nothing of its updater's, whose close of the mutex
+        // may come later: the next case must not meet it.
+        EXPECT_TRUE(UpdatersHaveEnded(install.Installed(TEXT(""))));
     }
 }
 
@@ -232,6 +235,7 @@ TEST_F(HandoverExchangeTest, AKilledStarterLetsTheUpdaterGoOn)
     ASSERT_EQ(instances.size(), 2u) << install.Record();
     EXPECT_EQ(NamesOf(instances[1]), (std::vector<std::string>{"start", "wait-ended", "end"}));
     EXPECT_TRUE(install.FileWorkDone());
+    EXPECT_TRUE(UpdatersHaveEnded(install.Installed(TEXT(""))));
 }
 
 TEST_F(HandoverExchangeTest, WithNobodyHoldingTheMutexTheRestartedUpdaterGoesOnAtOnce)
@@ -308,6 +312,7 @@ TEST_F(HandoverExchangeTest, AnUpdateWithoutANewMainProgramRelaunchesTheInstalle
     EXPECT_EQ(NamesOf(instances[1]), (std::vector<std::string>{"start", "wait-ended", "end"}));
     EXPECT_TRUE(Lists(Find(instances[1], "end"), "new.dat")) << install.Record();
     EXPECT_TRUE(Exists(install.MainProgram()));
+    EXPECT_TRUE(UpdatersHaveEnded(install.Installed(TEXT(""))));
 }
 
 // Two updaters on one install take turns, also while the first waits at its relaunch for a
