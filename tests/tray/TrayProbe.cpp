@@ -4,7 +4,8 @@
 //                            owns the selection, ends trayer when DIR/tray-stop appears
 //   tray_probe inspect DIR   waits for one docked icon and writes DIR/inspection
 //   tray_probe gone DIR      waits until no icon is docked and writes DIR/gone
-//   tray_probe count DIR     waits for an icon to dock and writes how many are in DIR/count
+//   tray_probe count DIR [N] waits for N icons (or one) to dock and writes how many are in
+//                            DIR/count
 //   tray_probe shot DIR FILE waits for a docked icon and writes its tray's part of the screen
 //                            to FILE as a PPM picture
 // Results are files because Wine does not pass on a Linux program's exit code.
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <cstdio>
 #include <fstream>
@@ -280,19 +282,19 @@ int Inspect(const std::string& directory)
     });
     result << "docked=" << (found ? docked.size() : 0) << "\n";
     if (found) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the tray settle
-        XWindowAttributes attributes;
-        XGetWindowAttributes(server.display, docked[0], &attributes);
-        result << "size=" << attributes.width << "x" << attributes.height << "\n";
-        result << "name=" << TextProperty(server.display, docked[0], "_NET_WM_NAME") << "\n";
-        // Trays and Wine paint when they get round to it: the picture must come right soon.
+        // The tray gives the icon its size when it gets round to it, and trays and Wine paint
+        // when they do: each look at the picture takes the window's size of the moment.
+        XWindowAttributes attributes = {};
         std::string verdict;
         AwaitCondition(
             [&] {
+                XGetWindowAttributes(server.display, docked[0], &attributes);
                 verdict = PictureVerdict(server, docked[0], attributes.width, attributes.height);
                 return verdict == "ok";
             },
             std::chrono::seconds(5));
+        result << "size=" << attributes.width << "x" << attributes.height << "\n";
+        result << "name=" << TextProperty(server.display, docked[0], "_NET_WM_NAME") << "\n";
         result << "picture=" << verdict << "\n";
         result << "host-visible=" << HostWindowVisible(server) << "\n";
     }
@@ -309,14 +311,17 @@ int Gone(const std::string& directory)
     return gone ? 0 : 1;
 }
 
-int Count(const std::string& directory)
+// The icons dock one by one as the tray takes their requests: the count is taken once as many
+// as expected have come (or after the patience).
+int Count(const std::string& directory, size_t expected)
 {
     Server server;
-    const bool any = server.display && AwaitCondition([&] { return !DockedIcons(server).empty(); });
-    if (any) std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the others come
+    const bool come =
+        server.display && AwaitCondition([&] { return DockedIcons(server).size() >= expected; });
     WriteResult(directory + "/count",
-                "docked=" + std::to_string(any ? DockedIcons(server).size() : 0) + "\n");
-    return any ? 0 : 1;
+                "docked=" + std::to_string(server.display ? DockedIcons(server).size() : 0) +
+                    "\n");
+    return come ? 0 : 1;
 }
 
 // The tray's panel (the top-level window around the docked icon) with a margin of the screen
@@ -374,8 +379,8 @@ int main(int argc, char** argv)
     if (command == "host") return Host(argv[2]);
     if (command == "inspect") return Inspect(argv[2]);
     if (command == "gone") return Gone(argv[2]);
-    if (command == "count") return Count(argv[2]);
+    if (command == "count") return Count(argv[2], argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 1);
     if (command == "shot" && argc > 3) return Shot(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: tray_probe host|inspect|gone|count DIR | shot DIR FILE\n");
+    std::fprintf(stderr, "usage: tray_probe host|inspect|gone|count DIR | count DIR N | shot DIR FILE\n");
     return 2;
 }

@@ -30,13 +30,14 @@ std::unique_ptr<Child> StartTray()
     return nullptr;
 }
 
-// What tray_probe finds: "inspect" (one docked icon), "gone" (none docked) or "count".
-std::map<std::string, std::string> Probe(const char* command)
+std::map<std::string, std::string> Probe(const char* command, const char* argument)
 {
     char directory[] = "/tmp/norbe-probe-XXXXXX";
     std::map<std::string, std::string> fields;
     if (!mkdtemp(directory)) return fields;
-    Child probe({TRAY_PROBE_PATH, command, directory});
+    std::vector<std::string> words = {TRAY_PROBE_PATH, command, directory};
+    if (argument) words.push_back(argument);
+    Child probe(words);
     probe.Wait();
     const std::string file = command == std::string("inspect") ? "inspection" : command;
     std::ifstream result(std::string(directory) + "/" + file);

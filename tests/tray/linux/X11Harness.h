@@ -130,8 +130,9 @@ bool TrayComesUp(Child& tray);
 // trayer, once it owns the tray selection. Now and then it cannot open a display that has just
 // come up, and ends: then it is started again.
 std::unique_ptr<Child> StartTray();
-// What tray_probe finds: "inspect" (one docked icon), "gone" (none docked) or "count".
-std::map<std::string, std::string> Probe(const char* command);
+// What tray_probe finds: "inspect" (one docked icon), "gone" (none docked) or "count" (of
+// the icons docked once the number given as argument, or one, has come).
+std::map<std::string, std::string> Probe(const char* command, const char* argument = nullptr);
 
 // The listening socket of a display :N of the test's own (abstract or path form), on a number
 // that no other display uses.

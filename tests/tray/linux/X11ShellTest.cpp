@@ -110,7 +110,7 @@ TEST(X11Shell, IconsAreKnownByOwnerAndNumber)
     again.record.hWnd = reinterpret_cast<HWND>(0x1234);  // another owner's icon 1
     EXPECT_TRUE(again.Send(NIM_ADD));
     EXPECT_TRUE(second.Send(NIM_ADD));
-    EXPECT_EQ(Probe("count")["docked"], "3");
+    EXPECT_EQ(Probe("count", "3")["docked"], "3");
     EXPECT_TRUE(first.Send(NIM_DELETE));
     EXPECT_TRUE(again.Send(NIM_DELETE));
     EXPECT_FALSE(again.Send(NIM_DELETE));
