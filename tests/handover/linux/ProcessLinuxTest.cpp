@@ -110,22 +110,27 @@ char StateOf(DWORD processId)
 }
 
 // A program whose handles are closed while it runs is reaped when it ends: no zombie, no
-// descriptor left behind.
+// descriptor left behind. It runs until told to end (a minute at most), so that it is still
+// there once its handles are closed, however slowly this test gets there.
 TEST(ProcessStart, AProgramLetGoIsReapedWhenItEnds)
 {
+    TempDir dir;
+    const std::u16string go = Std(Utf16Of(LinuxPathOf(dir / TEXT("go"))));
+    std::u16string commandLine = u"sh -c \"i=0; while [ ! -e '" + go +
+                                 u"' ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done\"";
     const size_t descriptorsBefore = OpenDescriptorCount();
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started = {};
-    WCHAR commandLine[] = TEXT("sh -c \"sleep 0.2\"");
-    ASSERT_TRUE(CreateProcessW(TEXT("\\bin\\sh"), commandLine, nullptr, nullptr, FALSE, 0, nullptr,
-                               nullptr, &startup, &started));
+    ASSERT_TRUE(CreateProcessW(TEXT("\\bin\\sh"), &commandLine[0], nullptr, nullptr, FALSE, 0,
+                               nullptr, nullptr, &startup, &started));
     const DWORD processId = started.dwProcessId;
     {
         const CKernelHandle process(started.hProcess);
         const CKernelHandle thread(started.hThread);
     }
     EXPECT_NE(StateOf(processId), 0);
+    ASSERT_TRUE(WriteBytes(dir / TEXT("go"), ""));
 
     const DWORD start = GetTickCount();
     while (StateOf(processId) != 0 && GetTickCount() - start < 30000) Sleep(10);
