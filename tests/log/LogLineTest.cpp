@@ -86,21 +86,24 @@ TEST(LogLines, EachLineIsWrittenAsItsFormReadsAtTheTimeOfTheCall)
     for (const auto& c : cases) {
         CLogFile log;
         ASSERT_TRUE(log.Open(path, CFile::modeCreate | CFile::modeWrite)) << c.row;
-        // The clock may pass a second's end during the call: either side of it will do.
-        std::tm before = {}, after = {};
-        CTime::GetCurrentTime().GetLocalTm(&before);
+        // The clock may pass a second's end during the call, or several on a loaded machine:
+        // any second from before the call to after it will do.
+        const time_t before = CTime::GetCurrentTime().GetTime();
         c.log(log, c.name, c.code);
-        CTime::GetCurrentTime().GetLocalTm(&after);
+        const time_t after = CTime::GetCurrentTime().GetTime();
         log.Close();
         const std::string written = ReadBytes(path);
         const auto bytesOf = [](const CString& text) {
             const CAnsiText line = ConvertLineToAnsi(text);
             return std::string(line.Bytes(), static_cast<size_t>(line.Count()));
         };
-        const std::string early = bytesOf(c.form(before, c.name, c.code));
-        const std::string late = bytesOf(c.form(after, c.name, c.code));
-        EXPECT_TRUE(written == early || written == late)
-            << c.row << ": " << written << " is neither " << early << " nor " << late;
+        std::string expected;
+        for (time_t moment = before; moment <= after && expected != written; ++moment) {
+            std::tm when = {};
+            CTime(moment).GetLocalTm(&when);
+            expected = bytesOf(c.form(when, c.name, c.code));
+        }
+        EXPECT_EQ(written, expected) << c.row;
     }
 }
 
