@@ -1,5 +1,6 @@
 #include "LoopFileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/types.h>
 #include <sys/ioctl.h>
@@ -97,6 +98,39 @@ bool IsMountPoint(const std::string& path)
            self.st_dev != parent.st_dev;
 }
 
+// Whether link (a /proc entry) leads to path or beneath it.
+bool LeadsUnder(const std::string& link, const std::string& path)
+{
+    char target[4096];
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0) return false;
+    const std::string text(target, static_cast<size_t>(length));
+    return text == path || text.compare(0, path.size() + 1, path + "/") == 0;
+}
+
+// Whether some process runs a program from beneath path, works or is rooted there, or has a file
+// there open: an unmount fails while one does.
+bool InUse(const std::string& path)
+{
+    DIR* processes = opendir("/proc");
+    if (!processes) return false;
+    bool used = false;
+    while (const dirent* process = used ? nullptr : readdir(processes)) {
+        if (process->d_name[0] < '0' || process->d_name[0] > '9') continue;
+        const std::string base = std::string("/proc/") + process->d_name;
+        used = LeadsUnder(base + "/exe", path) || LeadsUnder(base + "/cwd", path) ||
+               LeadsUnder(base + "/root", path);
+        DIR* descriptors = used ? nullptr : opendir((base + "/fd").c_str());
+        if (!descriptors) continue;
+        while (const dirent* descriptor = used ? nullptr : readdir(descriptors))
+            used = descriptor->d_name[0] != '.' &&
+                   LeadsUnder(base + "/fd/" + descriptor->d_name, path);
+        closedir(descriptors);
+    }
+    closedir(processes);
+    return used;
+}
+
 }  // namespace
 
 bool LoopFileSystem::Mount()
@@ -114,6 +148,11 @@ bool LoopFileSystem::Mount()
 
 bool LoopFileSystem::Unmount()
 {
+    // The main programs an updater relaunched run from the file system and end by themselves,
+    // as slowly as a loaded machine lets them: the unmount waits for them (two minutes at most,
+    // which only a program that hangs outlasts).
+    for (int poll = 0; m_mounted && poll < 2400 && InUse(m_mountPoint); ++poll)
+        usleep(50 * 1000);
     if (m_mounted && RunCommandWithRetries("umount '" + m_mountPoint + "'")) m_mounted = false;
     return !m_mounted;
 }
