@@ -9,13 +9,12 @@
 //   bench_promotion [--runs R] [--sizes N,N,...] [root...]
 //   (defaults: 7 runs; 1000,10000,100000; /dev/shm and a disk directory)
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "BaselineLoops.h"
 #include "BenchFiles.h"
+#include "BenchOptions.h"
 #include "BenchProcess.h"
 #include "BenchTable.h"
 #include "SampleUpdate.h"
@@ -27,29 +26,6 @@ constexpr double kGoalRatio = 1.0;
 constexpr double kGrowthRatio = 1.15;
 const char kUpdaterName[] = "norbe";
 
-struct Options {
-    int runs = 7;
-    std::vector<long> sizes{1000, 10000, 100000};
-    std::vector<std::string> roots;
-};
-
-Options OptionsOf(int argc, char** argv)
-{
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
-            options.runs = std::atoi(argv[++i]);
-        } else if (std::strcmp(argv[i], "--sizes") == 0 && i + 1 < argc) {
-            options.sizes.clear();
-            for (char* size = std::strtok(argv[++i], ","); size; size = std::strtok(nullptr, ","))
-                options.sizes.push_back(std::atol(size));
-        } else {
-            options.roots.push_back(argv[i]);
-        }
-    }
-    if (options.roots.empty()) options.roots = {"/dev/shm", DiskDirectory(NORBE_BENCH_BUILD_DIR)};
-    return options;
-}
 
 // The lines that name a file (a move's line ends in the name's closing quote); the sample's
 // main program is an empty file, whose start fails and is logged too.
@@ -174,7 +150,7 @@ void PrintGrowth(const std::string& on, long fromFiles, const PerFile& from, lon
 
 int main(int argc, char** argv)
 {
-    const Options options = OptionsOf(argc, argv);
+    const SizedRuns options = SizedRunsOf(argc, argv, {7, {1000, 10000, 100000}, {}}, NORBE_BENCH_BUILD_DIR);
     UsePrivateRuntimeDirectory();
     PrintHeader();
     for (const std::string& root : options.roots) {

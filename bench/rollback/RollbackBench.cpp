@@ -19,11 +19,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "BenchFiles.h"
+#include "BenchOptions.h"
 #include "BenchProcess.h"
 #include "BenchTable.h"
 #include "SampleUpdate.h"
@@ -36,29 +36,6 @@ constexpr double kConfirmedGoal = 2.0;
 // back into the update directory, the old one moved back, a log line each.
 constexpr double kUndoneGoal = 3.0;
 
-struct Options {
-    int runs = 5;
-    std::vector<long> sizes{1000, 10000};
-    std::vector<std::string> roots;
-};
-
-Options OptionsOf(int argc, char** argv)
-{
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
-            options.runs = std::atoi(argv[++i]);
-        } else if (std::strcmp(argv[i], "--sizes") == 0 && i + 1 < argc) {
-            options.sizes.clear();
-            for (char* size = std::strtok(argv[++i], ","); size; size = std::strtok(nullptr, ","))
-                options.sizes.push_back(std::atol(size));
-        } else {
-            options.roots.push_back(argv[i]);
-        }
-    }
-    if (options.roots.empty()) options.roots = {"/dev/shm", DiskDirectory(NORBE_BENCH_BUILD_DIR)};
-    return options;
-}
 
 enum class Kind { Plain, Confirmed, Undone };
 
@@ -83,11 +60,7 @@ void ReapOrphans()
 // One run of the real updater; seconds from its start to its end.
 double RunUpdater(const std::string& root, long files, Kind kind)
 {
-    SampleContents contents;
-    contents.newFiles = files;
-    contents.oldVersions = true;
-    contents.updater = NORBE_PATH;
-    const SampleUpdate sample = MakeSampleUpdate(root, contents);
+    const SampleUpdate sample = MakeSampleUpdate(root, {files, true, NORBE_PATH});
     if (sample.base.empty()) return 0;
     CopyWholeFile(NORBE_MAIN_PATH, sample.install + "/Telmaro.exe");
     setenv("NORBE_BENCH_MAIN", kind == Kind::Undone ? "crash" : "confirm", 1);
@@ -152,7 +125,7 @@ void PrintRow(const std::string& measure, const std::string& on, double figure, 
 
 int main(int argc, char** argv)
 {
-    const Options options = OptionsOf(argc, argv);
+    const SizedRuns options = SizedRunsOf(argc, argv, {5, {1000, 10000}, {}}, NORBE_BENCH_BUILD_DIR);
     UsePrivateRuntimeDirectory();
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     PrintHeader();

@@ -1,5 +1,5 @@
 // What the built updater carries, read back from its file: every resource with its language,
-// the two strings, both group icons pixel by pixel, and the version block.
+// the two strings, both group icons pixel by pixel, the version block and the manifest.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,6 +17,7 @@ namespace {
 
 constexpr WORD kRussian = 1049;
 constexpr WORD kEnglishUnitedStates = 1033;
+constexpr WORD kNeutral = 0;
 
 WORD NumberOf(LPCWSTR key)
 {
@@ -96,6 +97,8 @@ TEST_F(ProgramResources, CarryTheStringsAndIconsInRussianAndTheVersionInEnglishO
         {14, 129, kRussian},
         // RT_VERSION
         {16, 1, kEnglishUnitedStates},
+        // RT_MANIFEST: the one a process starts with, in no language
+        {24, 1, kNeutral},
     };
     EXPECT_EQ(AllResources(Program()), expected);
 }
@@ -207,6 +210,17 @@ TEST_F(ProgramResources, HoldBothGroupIconsWithTheirImagesInRussian)
             ExpectTriangleImage(image, expected);
         }
     }
+}
+
+// Its version names an update: without a level of its own, Windows would take the program for
+// an installer and ask for an administrator to start it.
+TEST_F(ProgramResources, HoldAManifestThatRunsWithTheStartersRights)
+{
+    const std::string manifest = ResourceBytes(Program(), MAKEINTRESOURCEW(24), 1, kNeutral);
+    EXPECT_EQ(manifest.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"", 0), 0u) << manifest;
+    EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"),
+              std::string::npos)
+        << manifest;
 }
 
 TEST_F(ProgramResources, HoldTheVersionBlock)

@@ -20,8 +20,10 @@ void RemoveFilesIn(LPCWSTR folder)
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         const CString name = base + entry.cFileName;
         const CLongPath path(name);
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-            SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+        // Asked of the file itself, not of the listing: a second name's entry in its folder may
+        // still show the attributes of when it was made.
+        if (DeleteFileW(path) || GetLastError() != ERROR_ACCESS_DENIED) continue;
+        SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);  // read-only
         DeleteFileW(path);
     } while (FindNextFileW(search, &entry));
 }
