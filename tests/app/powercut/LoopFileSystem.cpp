@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -67,11 +68,14 @@ bool LoopFileSystem::MakePristineImage(const std::string& path)
                       std::string(kHashSeed) + " '" + path + "'");
 }
 
+// Never over an image still mounted, and always into a new file: a loop device that the last
+// life's unmount has not let go of yet writes to the old one, not into this life.
 bool LoopFileSystem::MountFresh()
 {
+    if (m_mounted && !Unmount()) return false;
     std::error_code error;
-    std::filesystem::copy_file(m_pristineImage, m_image,
-                               std::filesystem::copy_options::overwrite_existing, error);
+    std::filesystem::remove(m_image, error);
+    std::filesystem::copy_file(m_pristineImage, m_image, error);
     return !error && Mount();
 }
 
@@ -110,25 +114,37 @@ bool LeadsUnder(const std::string& link, const std::string& path)
 
 // Whether some process runs a program from beneath path, works or is rooted there, or has a file
 // there open: an unmount fails while one does.
+using Listing = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+Listing ListingOf(const std::string& directory)
+{
+    return Listing(opendir(directory.c_str()), closedir);
+}
+
+bool HoldsAFileUnder(const std::string& process, const std::string& path)
+{
+    const Listing descriptors = ListingOf(process + "/fd");
+    if (!descriptors) return false;
+    while (const dirent* descriptor = readdir(descriptors.get())) {
+        if (descriptor->d_name[0] != '.' &&
+            LeadsUnder(process + "/fd/" + descriptor->d_name, path))
+            return true;
+    }
+    return false;
+}
+
 bool InUse(const std::string& path)
 {
-    DIR* processes = opendir("/proc");
+    const Listing processes = ListingOf("/proc");
     if (!processes) return false;
-    bool used = false;
-    while (const dirent* process = used ? nullptr : readdir(processes)) {
+    while (const dirent* process = readdir(processes.get())) {
         if (process->d_name[0] < '0' || process->d_name[0] > '9') continue;
         const std::string base = std::string("/proc/") + process->d_name;
-        used = LeadsUnder(base + "/exe", path) || LeadsUnder(base + "/cwd", path) ||
-               LeadsUnder(base + "/root", path);
-        DIR* descriptors = used ? nullptr : opendir((base + "/fd").c_str());
-        if (!descriptors) continue;
-        while (const dirent* descriptor = used ? nullptr : readdir(descriptors))
-            used = descriptor->d_name[0] != '.' &&
-                   LeadsUnder(base + "/fd/" + descriptor->d_name, path);
-        closedir(descriptors);
+        if (LeadsUnder(base + "/exe", path) || LeadsUnder(base + "/cwd", path) ||
+            LeadsUnder(base + "/root", path) || HoldsAFileUnder(base, path))
+            return true;
     }
-    closedir(processes);
-    return used;
+    return false;
 }
 
 }  // namespace
