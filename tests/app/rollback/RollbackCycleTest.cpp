@@ -29,10 +29,7 @@ TEST(RollbackCycleTest, AVersionThatConfirmsStandsAndNothingOfTheOldIsKept)
     RollbackInstall install("confirm");
     const ProgramResult run = install.RunUpdater(kWatchedRun);
     ASSERT_TRUE(run.finished);
-    EXPECT_TRUE(install.WaitForRecordLine("confirm confirmed result=1 error=0"))
-        << install.Record();
-    EXPECT_TRUE(install.NewStands());
-    EXPECT_FALSE(install.KeepFolderExists());
+    EXPECT_TRUE(install.StandsConfirmed());
     EXPECT_EQ(install.UpdatePending(), 0);
     EXPECT_EQ(install.Sample().Log().find(RollbackLine(0).substr(0, 10)), std::string::npos);
 }
@@ -93,13 +90,9 @@ TEST(RollbackCycleTest, ReadOnlyOldFilesAreKeptAndGoOrComeBack)
         ASSERT_TRUE(SetFileAttributesW(data, FILE_ATTRIBUTE_READONLY));
         ASSERT_TRUE(install.RunUpdater(kWatchedRun).finished);
         if (std::string(behaviour) == "confirm") {
-            EXPECT_TRUE(install.WaitForRecordLine("confirm confirmed result=1 error=0"))
-                << install.Record();
-            EXPECT_TRUE(install.NewStands());
-            EXPECT_FALSE(install.KeepFolderExists());
+            EXPECT_TRUE(install.StandsConfirmed());
         } else {
-            EXPECT_TRUE(install.WaitForRecordLine("old ended")) << install.Record();
-            EXPECT_TRUE(install.OldStandsWithNewStaged());
+            EXPECT_TRUE(install.WasUndone());
             EXPECT_TRUE(GetFileAttributesW(data) & FILE_ATTRIBUTE_READONLY);
             SetFileAttributesW(data, FILE_ATTRIBUTE_NORMAL);  // for the sample's removal
         }
@@ -126,8 +119,7 @@ TEST(RollbackCycleTest, ARolledBackSetIsAppliedAgainOnAnExplicitHandOver)
 {
     RollbackInstall install("crash");
     ASSERT_TRUE(install.RunUpdater(kWatchedRun).finished);
-    ASSERT_TRUE(install.WaitForRecordLine("old ended")) << install.Record();
-    ASSERT_TRUE(install.OldStandsWithNewStaged());
+    ASSERT_TRUE(install.WasUndone());
     // A plain hand-over: nobody confirms, so the crashing version stands.
     ASSERT_TRUE(install.RunUpdater(TEXT("--Restart")).finished);
     EXPECT_TRUE(install.NewStands());
@@ -157,8 +149,7 @@ TEST(RollbackCycleTest, OnlyAWindowInRangeAsksForTheWatch)
         RollbackInstall install("crash");
         ASSERT_TRUE(install.RunUpdater(c.arguments).finished);
         if (c.watched) {
-            EXPECT_TRUE(install.WaitForRecordLine("old ended")) << install.Record();
-            EXPECT_TRUE(install.OldStandsWithNewStaged());
+            EXPECT_TRUE(install.WasUndone());
         } else {
             EXPECT_TRUE(install.WaitForRecordLine("crash started restart=1")) << install.Record();
             EXPECT_TRUE(install.NewStands());

@@ -125,6 +125,22 @@ void RollbackInstall::ChangeNewBehaviour(const std::string& behaviour)
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult RollbackInstall::StandsConfirmed() const
+{
+    if (!WaitForRecordLine("confirm confirmed result=1 error=0"))
+        return ::testing::AssertionFailure() << "no confirmation in the record: " << Record();
+    if (::testing::AssertionResult stands = NewStands(); !stands) return stands;
+    if (KeepFolderExists()) return ::testing::AssertionFailure() << "the keep folder stays";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult RollbackInstall::WasUndone() const
+{
+    if (!WaitForRecordLine("old ended"))
+        return ::testing::AssertionFailure() << "the old version never ended: " << Record();
+    return OldStandsWithNewStaged();
+}
+
 bool RollbackInstall::KeepFolderExists() const
 {
     return Exists(m_sample.UpdateDir() + TEXT(".norbe-rollback"));

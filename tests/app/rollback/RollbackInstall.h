@@ -54,6 +54,12 @@ public:
     // bytes or the new ones (or absent).
     ::testing::AssertionResult WholeFilesOnly() const;
 
+    // The whole outcome of a watched run, once the main programs' record shows it: the new
+    // version confirmed, its update stands and nothing old is kept; or the old version ran
+    // again, every file of it back, the new set staged again.
+    ::testing::AssertionResult StandsConfirmed() const;
+    ::testing::AssertionResult WasUndone() const;
+
     bool KeepFolderExists() const;
     int UpdatePending() const;  // norbe_update_pending for this install's updater
 

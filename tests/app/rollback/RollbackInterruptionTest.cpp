@@ -44,13 +44,9 @@ TEST(RollbackInterruptionTest, AWatchKilledResumesAtTheNextStart)
         install.ChangeNewBehaviour(later.behaviour);
         ResumeAsTheMainProgramWould(install);
         if (later.stands) {
-            EXPECT_TRUE(install.WaitForRecordLine("confirm confirmed result=1 error=0"))
-                << install.Record();
-            EXPECT_TRUE(install.NewStands());
-            EXPECT_FALSE(install.KeepFolderExists());
+            EXPECT_TRUE(install.StandsConfirmed());
         } else {
-            EXPECT_TRUE(install.WaitForRecordLine("old ended")) << install.Record();
-            EXPECT_TRUE(install.OldStandsWithNewStaged());
+            EXPECT_TRUE(install.WasUndone());
         }
         EXPECT_EQ(install.UpdatePending(), 0);
     }
