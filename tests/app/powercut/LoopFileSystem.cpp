@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/types.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -191,4 +192,15 @@ bool LoopFileSystem::CutPower()
     const bool cut = ioctl(fd, kExt4Shutdown, &flags) == 0;
     close(fd);
     return cut;
+}
+
+bool MachineLoopLock::Take()
+{
+    if (m_file < 0) m_file = open("/tmp/norbe-power-cut.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    return m_file >= 0 && flock(m_file, LOCK_EX) == 0;
+}
+
+MachineLoopLock::~MachineLoopLock()
+{
+    if (m_file >= 0) close(m_file);  // the lock goes with it
 }

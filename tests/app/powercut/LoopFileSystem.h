@@ -37,3 +37,19 @@ private:
     std::string m_mountPoint;
     bool m_mounted = false;
 };
+
+// Loop devices are the machine's: a power-cut run of another build that mounts and unmounts at
+// the same moment can take the device this one is being given or releasing. Taken for a test's
+// length, it lets one such run at a time work on the machine.
+class MachineLoopLock {
+public:
+    MachineLoopLock() = default;
+    ~MachineLoopLock();
+    MachineLoopLock(const MachineLoopLock&) = delete;
+    MachineLoopLock& operator=(const MachineLoopLock&) = delete;
+
+    bool Take();  // waits for the other runs; false when the lock file cannot be had
+
+private:
+    int m_file = -1;
+};

@@ -16,7 +16,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,12 +63,7 @@ protected:
     void SetUp() override
     {
         if (geteuid() != 0) GTEST_SKIP() << "power cuts need root, to mount a loop device";
-        // Loop devices are the machine's: another run of this test (another build's) that mounts
-        // and unmounts at the same moment can take the device this one is being given or
-        // releasing. One run at a time on the machine.
-        m_machineLock = open("/tmp/norbe-power-cut.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_GE(m_machineLock, 0);
-        ASSERT_EQ(flock(m_machineLock, LOCK_EX), 0);
+        ASSERT_TRUE(m_machineLock.Take());
         const std::string root = Std(LinuxPathOf(m_scratch.Path()));
         ASSERT_TRUE(LoopFileSystem::MakePristineImage(root + "pristine.img"))
             << "truncate or mkfs.ext4 failed";
@@ -84,7 +78,6 @@ protected:
     void TearDown() override
     {
         m_fileSystem.reset();
-        if (m_machineLock >= 0) close(m_machineLock);  // the lock goes with it
     }
 
     std::string Updater() const { return Std(LinuxPathOf(NorbeExecutable())); }
@@ -146,7 +139,7 @@ protected:
         return outcome;
     }
 
-    int m_machineLock = -1;
+    MachineLoopLock m_machineLock;
     TempDir m_scratch;
     std::unique_ptr<LoopFileSystem> m_fileSystem;
 };

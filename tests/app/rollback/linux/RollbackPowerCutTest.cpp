@@ -7,7 +7,6 @@
 // points are chosen by the run's progress (its changes in the two directories), never by time.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,10 +38,7 @@ protected:
     void SetUp() override
     {
         if (geteuid() != 0) GTEST_SKIP() << "power cuts need root, to mount a loop device";
-        // Loop devices are the machine's: one run of a power-cut test at a time.
-        m_machineLock = open("/tmp/norbe-power-cut.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        ASSERT_GE(m_machineLock, 0);
-        ASSERT_EQ(flock(m_machineLock, LOCK_EX), 0);
+        ASSERT_TRUE(m_machineLock.Take());
         const std::string root = Std(LinuxPathOf(m_scratch.Path()));
         ASSERT_TRUE(LoopFileSystem::MakePristineImage(root + "pristine.img"));
         m_fileSystem.reset(
@@ -59,7 +55,6 @@ protected:
     {
         SetEnvironment("TMPDIR", m_originalTmp.empty() ? nullptr : m_originalTmp.c_str());
         m_fileSystem.reset();
-        if (m_machineLock >= 0) close(m_machineLock);
     }
 
     // One life of the file system: cut once at least changes changes are seen, or once the
@@ -118,7 +113,7 @@ protected:
         return outcome;
     }
 
-    int m_machineLock = -1;
+    MachineLoopLock m_machineLock;
     TempDir m_scratch;
     std::unique_ptr<LoopFileSystem> m_fileSystem;
     std::string m_originalTmp;
